@@ -1,0 +1,50 @@
+// CPU state, dispatch table and the instruction cycle.
+#pragma once
+
+#include <cstdint>
+
+namespace tivaloren {
+
+// Registers R0-R15 are not here: they are the 16 memory words from WP.
+struct CpuState {
+  uint16_t PC;
+  uint16_t WP;
+  uint16_t ST;
+  uint16_t IR;
+  // Operand scratch of the instruction being executed.
+  uint16_t Ts;
+  uint16_t Td;
+  uint16_t Src;
+  uint16_t Dst;
+  uint16_t ByteOp;
+  uint16_t ExecutingX;  // 1 while X runs its target
+};
+
+extern CpuState Cpu;
+
+using InstructionHandler = void (*)();
+
+inline constexpr uint16_t NoDestination = 4;
+
+// ST bits.
+inline constexpr uint16_t StLogicalGreater = 0x8000;     // L>
+inline constexpr uint16_t StArithmeticGreater = 0x4000;  // A>
+inline constexpr uint16_t StEqual = 0x2000;              // EQ
+inline constexpr uint16_t StCarry = 0x1000;              // C
+inline constexpr uint16_t StOverflow = 0x0800;           // OV
+inline constexpr uint16_t StOddParity = 0x0400;          // OP
+inline constexpr uint16_t StXop = 0x0200;                // X
+inline constexpr uint16_t StInterruptMask = 0x000F;
+
+// 4,096 one-bit CRU output cells; nothing reads them back and no reset clears them.
+inline constexpr int CruBitCount = 4096;
+extern uint8_t CruBits[CruBitCount];
+
+extern InstructionHandler DispatchTable[65536];
+
+// dispatch_table.cpp
+void BuildDispatchTable();
+void ExecuteInstruction();
+void LoadResetVector();
+
+}  // namespace tivaloren

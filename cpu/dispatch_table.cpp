@@ -1,0 +1,37 @@
+#include "cpu/instruction_set.h"
+#include "cpu/instructions.h"
+#include "machine/memory_bus.h"
+
+namespace tivaloren {
+
+CpuState Cpu;
+uint8_t CruBits[CruBitCount];
+InstructionHandler DispatchTable[65536];
+
+// Words outside every instruction's range (0000-01FF, 0320-033F, 0780-07FF, 0C00-0FFF)
+// stay with IllegalOpcode.
+void BuildDispatchTable() {
+  for (InstructionHandler& entry : DispatchTable) entry = IllegalOpcode;
+  for (const InstructionInfo& info : InstructionSet()) {
+    for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
+      DispatchTable[word] = info.handler;
+    }
+  }
+}
+
+void ExecuteInstruction() {
+  if (Cpu.ExecutingX == 0) {
+    Cpu.IR = ReadWord(Cpu.PC);
+    Cpu.PC += 2;
+  }
+  DispatchTable[Cpu.IR]();
+}
+
+void LoadResetVector() {
+  Cpu.WP = ReadWord(0x0000);
+  Cpu.PC = ReadWord(0x0002);
+  Cpu.ST = 0;
+  Cpu.ExecutingX = 0;
+}
+
+}  // namespace tivaloren

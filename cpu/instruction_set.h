@@ -1,0 +1,64 @@
+// The instruction set as one table: mnemonic, first opcode and format of every instruction.
+// The dispatch table, the disassembler and the assembler all read it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "cpu/cpu_state.h"
+
+namespace tivaloren {
+
+enum class InstructionFormat : uint8_t {
+  TwoOperand,      // A *R1+,@>8C00(R2): byte flag 12, Td 11-10, D 9-6, Ts 5-4, S 3-0
+  RegisterSource,  // COC, CZC, XOR, MPY, DIV: general source, register in bits 9-6
+  Xop,             // XOP src,n: general source, number in bits 9-6
+  CruMultiple,     // LDCR, STCR: general source, count in bits 9-6 (0 means 16)
+  Jump,            // signed word displacement in bits 7-0
+  CruBit,          // SBO, SBZ, TB: signed bit displacement in bits 7-0
+  Shift,           // count in bits 7-4 (0: from R0), register in bits 3-0
+  SingleOperand,   // general source in bits 5-0
+  Immediate,       // LI, AI, ANDI, ORI, CI: register in bits 3-0, immediate word follows
+  ImmediateOnly,   // LWPI, LIMI: immediate word follows
+  StoreRegister,   // STWP, STST: register in bits 3-0
+  NoOperand,       // IDLE, RSET, RTWP, CKON, CKOF, LREX
+};
+
+struct InstructionInfo {
+  std::string_view mnemonic;
+  uint16_t opcode;  // the lowest instruction word that decodes to it
+  InstructionFormat format;
+  InstructionHandler handler;
+};
+
+// How many consecutive instruction words, from the opcode up, decode to one instruction.
+constexpr uint32_t FormatSpan(InstructionFormat format) {
+  switch (format) {
+    case InstructionFormat::TwoOperand:
+      return 0x1000;
+    case InstructionFormat::RegisterSource:
+    case InstructionFormat::Xop:
+    case InstructionFormat::CruMultiple:
+      return 0x400;
+    case InstructionFormat::Jump:
+    case InstructionFormat::CruBit:
+    case InstructionFormat::Shift:
+      return 0x100;
+    case InstructionFormat::SingleOperand:
+      return 0x40;
+    case InstructionFormat::Immediate:
+    case InstructionFormat::ImmediateOnly:
+    case InstructionFormat::StoreRegister:
+    case InstructionFormat::NoOperand:
+      return 0x20;
+  }
+  return 0;
+}
+
+std::span<const InstructionInfo> InstructionSet();
+
+// The entry whose range holds the word, or nullptr for an undefined word.
+const InstructionInfo* FindInstruction(uint16_t word);
+
+}  // namespace tivaloren

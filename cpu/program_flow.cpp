@@ -1,0 +1,113 @@
+// Jumps, branches, context switches, X, workspace and status loads, and the reported controls.
+#include "cpu/instructions.h"
+#include "cpu/operands.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+
+namespace tivaloren {
+namespace {
+
+bool Is(uint16_t bit) { return (Cpu.ST & bit) != 0; }
+
+// The displacement counts in words from the word after the jump.
+void JumpIf(bool condition) {
+  if (condition) Cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(Cpu.IR & 0xFF));
+}
+
+// Saves the old WP, PC and ST in R13-R15 of the workspace just loaded.
+void SaveContext(uint16_t old_wp) {
+  WriteRegister(13, old_wp);
+  WriteRegister(14, Cpu.PC);
+  WriteRegister(15, Cpu.ST);
+}
+
+}  // namespace
+
+void OpJMP() { JumpIf(true); }
+void OpJLT() { JumpIf(!Is(StArithmeticGreater) && !Is(StEqual)); }
+void OpJLE() { JumpIf(!Is(StLogicalGreater) || Is(StEqual)); }
+void OpJEQ() { JumpIf(Is(StEqual)); }
+void OpJHE() { JumpIf(Is(StLogicalGreater) || Is(StEqual)); }
+void OpJGT() { JumpIf(Is(StArithmeticGreater)); }
+void OpJNE() { JumpIf(!Is(StEqual)); }
+void OpJNC() { JumpIf(!Is(StCarry)); }
+void OpJOC() { JumpIf(Is(StCarry)); }
+void OpJNO() { JumpIf(!Is(StOverflow)); }
+void OpJL() { JumpIf(!Is(StLogicalGreater) && !Is(StEqual)); }
+void OpJH() { JumpIf(Is(StLogicalGreater) && !Is(StEqual)); }
+void OpJOP() { JumpIf(Is(StOddParity)); }
+
+void OpB() { Cpu.PC = ResolveSourceOperand(); }
+
+void OpBL() {
+  const uint16_t target = ResolveSourceOperand();
+  WriteRegister(11, Cpu.PC);
+  Cpu.PC = target;
+}
+
+// The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
+void OpBLWP() {
+  const uint16_t vector = ResolveSourceOperand();
+  const uint16_t old_wp = Cpu.WP;
+  Cpu.WP = ReadWord(vector);
+  SaveContext(old_wp);
+  Cpu.PC = ReadWord(vector + 2);
+}
+
+void OpRTWP() {
+  Cpu.ST = ReadRegister(15);
+  Cpu.PC = ReadRegister(14);
+  Cpu.WP = ReadRegister(13);
+}
+
+// A chain of X instructions (an X whose target is another X) is followed in this loop, not by
+// recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
+// operand as a nested X would, and the run's stop request or budget ends an endless chain.
+void OpX() {
+  for (uint64_t links = 0;; ++links) {
+    if (Cpu.ExecutingX) ReportMessage("Recursive X instruction!!!!!");
+    Cpu.IR = ReadWord(ResolveSourceOperand());
+    Cpu.ExecutingX = 1;
+    if (DispatchTable[Cpu.IR] != OpX) break;
+    if (XChainMustStop(links + 1)) {
+      Cpu.ExecutingX = 0;
+      return;
+    }
+  }
+  ExecuteInstruction();  // with ExecutingX set it runs IR without fetching
+  Cpu.ExecutingX = 0;
+}
+
+// The X bit is set before ST is saved, so the routine's RTWP restores it set.
+void OpXOP() {
+  ReportMessage("Executing XOP");
+  const uint16_t operand = ResolveSourceOperand();
+  const unsigned n = (Cpu.IR >> 6) & 15;
+  Cpu.ST |= StXop;
+  const uint16_t old_wp = Cpu.WP;
+  Cpu.WP = ReadWord(static_cast<uint16_t>(0x0040 + 4 * n));
+  WriteRegister(11, operand);
+  SaveContext(old_wp);
+  Cpu.PC = ReadWord(static_cast<uint16_t>(0x0042 + 4 * n));
+  Cpu.ST &= 0xFE0F;
+}
+
+void OpLWPI() { Cpu.WP = FetchWord(); }
+
+void OpLIMI() {
+  const uint16_t mask = FetchWord() & StInterruptMask;
+  Cpu.ST = (Cpu.ST & ~StInterruptMask) | mask;
+}
+
+void OpSTWP() { WriteRegister(Cpu.IR & 15, Cpu.WP); }
+void OpSTST() { WriteRegister(Cpu.IR & 15, Cpu.ST); }
+
+// No interrupts and no control lines: these only tell the user.
+void OpIDLE() { ReportMessage("IDLE instruction encountered!"); }
+void OpRSET() { ReportMessage("ReSET instruction encountered!"); }
+void OpCKON() { ReportMessage("ClocK ON instruction encountered!"); }
+void OpCKOF() { ReportMessage("ClocK OFf instruction encountered!"); }
+void OpLREX() { ReportMessage("Load or REstart eXecution instruction encountered!"); }
+void IllegalOpcode() { ReportMessage("Illegal opcode!"); }
+
+}  // namespace tivaloren

@@ -1,0 +1,25 @@
+// The one way the emulated machine reaches the program that hosts it.
+#pragma once
+
+#include <cstdint>
+
+namespace tivaloren {
+
+class MachineHost {
+ public:
+  virtual ~MachineHost() = default;
+  // Shows the text and returns once the user has closed it.
+  virtual void ReportMessage(const char* text) = 0;
+  // The 256x192 RGB555 frame is complete; valid only during the call.
+  virtual void PresentFrame(const uint16_t* frame) = 0;
+  // Gives up the rest of the time slice, once per scanline.
+  virtual void YieldTimeSlice() = 0;
+};
+
+// With no host set, reports and frames go nowhere.
+void SetMachineHost(MachineHost* host);
+
+void ReportMessage(const char* text);
+void PresentFrame();
+
+}  // namespace tivaloren

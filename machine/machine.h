@@ -1,0 +1,39 @@
+// Reset, ROM image loading and the emulation loop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+namespace tivaloren {
+
+int ResetMachine();                  // always 0
+int ReadRomFile(const char* path);   // 0, or -1 when the file cannot be opened
+int LoadRomImage(const char* path);  // ReadRomFile, then ResetMachine; -1 changes nothing
+void ClearMachineToPowerOn();        // every store back to all zero, as at program start
+
+// What a host asks of a run, and what the run has done so far. The counters belong to the
+// thread that runs the loop; only stop_requested may be set from elsewhere.
+struct RunControl {
+  std::atomic<bool> stop_requested{false};
+  uint64_t instruction_limit = std::numeric_limits<uint64_t>::max();  // top-level instructions
+  uint64_t frame_limit = std::numeric_limits<uint64_t>::max();        // vertical blanks
+  uint64_t instructions = 0;
+  uint64_t frames = 0;
+  int line_position = 0;  // instructions executed since the last scanline tick
+};
+
+// Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
+bool ScanlineTick();
+
+// Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
+// (honoured between instructions) or a limit. Without a request or a limit it never returns.
+void RunLoop(RunControl& control);
+
+// The body of the emulation thread: ResetMachine, then RunLoop.
+void RunEmulation(RunControl& control);
+
+// For X chains that never reach a target: true once the run that executes them should end.
+bool XChainMustStop(uint64_t links);
+
+}  // namespace tivaloren

@@ -1,0 +1,90 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "machine/frame_timing.h"
+#include "support/machine_fixture.h"
+#include "vdp/vdp.h"
+
+namespace tivaloren::testing {
+namespace {
+
+class ResetAndLoadingTest : public MachineTest {
+ protected:
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    MachineTest::TearDown();
+  }
+  std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(dir_);
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path.string();
+  }
+  static std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+    return bytes;
+  }
+  std::filesystem::path dir_ =
+      std::filesystem::temp_directory_path() / ("tivaloren-test-" + std::to_string(::getpid()));
+};
+
+TEST_F(ResetAndLoadingTest, ResetLoadsVectorAndClearsVdp) {
+  RomImage[0] = 0x12;  // the vector lies outside the ROM image
+  Cpu.ST = 0xFFFF;
+  Cpu.ExecutingX = 1;
+  Vdp.VdpStatus = 0x80;
+  Vdp.VR[1] = 0xE0;
+  FramePending = 1;
+  ScanlineCounter = 100;
+  EXPECT_EQ(ResetMachine(), 0);
+  EXPECT_EQ(Cpu.PC, 0x4000);
+  EXPECT_EQ(Cpu.WP, 0xF000);
+  EXPECT_EQ(Cpu.ST, 0x0000);
+  EXPECT_EQ(Cpu.ExecutingX, 0);
+  EXPECT_EQ(ScanlineCounter, 0);
+  EXPECT_EQ(FramePending, 0);
+  EXPECT_EQ(Vdp.VdpStatus, 0);
+  EXPECT_EQ(Vdp.VR[1], 0);
+}
+
+TEST_F(ResetAndLoadingTest, ResetKeepsCruBits) {
+  CruBits[5] = 1;
+  ResetMachine();
+  EXPECT_EQ(CruBits[5], 1);
+}
+
+// Earlier image bytes remain where a shorter file does not reach.
+TEST_F(ResetAndLoadingTest, FileLengths) {
+  struct Case {
+    size_t size;
+    size_t filled;
+  };
+  const Case cases[] = {{16384, 16384}, {20000, 16384}, {8192, 8192}, {0, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    std::fill(std::begin(RomImage), std::end(RomImage), 0xEE);
+    const auto bytes = Pattern(c.size, 3);
+    ASSERT_EQ(LoadRomImage(WriteFile("rom.bin", bytes).c_str()), 0) << c.size;
+    for (size_t i = 0; i < RomImageSize; ++i) {
+      const uint8_t expected = i < c.filled ? bytes[i] : 0xEE;
+      ASSERT_EQ(RomImage[i], expected) << "size " << c.size << " byte " << i;
+    }
+  }
+}
+
+TEST_F(ResetAndLoadingTest, UnopenablePathChangesNothing) {
+  std::fill(std::begin(RomImage), std::end(RomImage), 0x11);
+  Cpu.PC = 0x1234;
+  std::filesystem::create_directories(dir_);
+  for (const std::string& path : {(dir_ / "missing.bin").string(), dir_.string() + "/"}) {
+    EXPECT_EQ(LoadRomImage(path.c_str()), -1) << path;
+  }
+  EXPECT_EQ(Cpu.PC, 0x1234);  // no reset happened
+  EXPECT_EQ(RomImage[0], 0x11);
+  EXPECT_EQ(RomImage[RomImageSize - 1], 0x11);
+}
+
+}  // namespace
+}  // namespace tivaloren::testing

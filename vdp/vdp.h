@@ -1,0 +1,35 @@
+// The video display processor as the CPU sees it: VRAM, registers, status and the ports.
+#pragma once
+
+#include <cstdint>
+
+namespace tivaloren {
+
+inline constexpr int VramSize = 0x4000;
+
+struct VdpChip {
+  uint8_t VRAM[VramSize];
+  uint8_t VR[8];       // VR0-VR7, write-only to the CPU
+  uint8_t VdpStatus;   // bit 7: vertical blank; no other bit is ever set
+  uint16_t VDPADD;     // VRAM address; accesses use its low 14 bits, the increment keeps 16
+  uint8_t LatchCount;  // control bytes received since the last complete pair: 0 or 1
+  // Table bases, derived from VR2-VR6 at the start of each drawn frame.
+  uint16_t SIT;  // screen image table
+  uint16_t PDT;  // pattern descriptor table
+  uint16_t CT;   // colour table
+  uint16_t SAL;  // sprite attribute list
+  uint16_t SDT;  // sprite descriptor table
+};
+
+extern VdpChip Vdp;
+
+inline constexpr uint8_t VdpVerticalBlank = 0x80;
+
+// ports.cpp
+uint8_t VdpReadPort(uint16_t address);
+void VdpWritePort(uint16_t address, uint8_t value);
+void VdpWriteRegister(uint8_t number, uint8_t value);
+void VdpUpdateTableBases();
+void VdpReset();
+
+}  // namespace tivaloren

@@ -1,0 +1,35 @@
+// The client area: the picture at its origin, 1:1, whatever the widget's size; black elsewhere.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+
+namespace tivaloren::qt {
+
+class ScreenWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 256;
+  static constexpr int kHeight = 192;
+
+  explicit ScreenWidget(QWidget* parent = nullptr);
+
+  // A 256x192 RGB555 frame, copied: the caller's pixels may change once this returns.
+  void ShowFrame(const uint16_t* pixels);
+  void ShowPicture(const QImage& picture);
+  // Blanks the frame store, as a new surface would be.
+  void ClearFrame();
+
+  QSize sizeHint() const override { return {kWidth, kHeight}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage frame_;    // RGB555, the layout of the machine's frame buffer
+  QImage picture_;  // what is shown: the frame or the splash
+};
+
+}  // namespace tivaloren::qt

@@ -1,0 +1,62 @@
+// ROM programs written for the window tests, and ways to look at what the window shows.
+#pragma once
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "host/qt/screen_widget.h"
+
+namespace tivaloren::qt::testing {
+
+using Words = std::vector<uint16_t>;
+
+// LI R0,>0487; MOVB R0,@>8C02; SWPB R0; MOVB R0,@>8C02: VR7 = 04, a green backdrop.
+const Words kGreenBackdrop = {0x0200, 0x0487, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
+const Words kIdle = {0x0340};        // reports "IDLE instruction encountered!"
+const Words kJumpToSelf = {0x10FF};  // JMP $: never reads the status, so one frame per run
+// MOVB @>8802,R1; JMP back: reads the status after every frame, so frames keep coming.
+const Words kPollStatusForever = {0xD060, 0x8802, 0x10FD};
+
+inline Words Program(std::initializer_list<Words> parts) {
+  Words words;
+  for (const Words& part : parts) words.insert(words.end(), part.begin(), part.end());
+  return words;
+}
+
+inline const QColor kGreen(0, 255, 0);
+inline const QColor kSplashNavy(0, 0, 128);  // the splash at (5, 5)
+inline const QColor kSplashYellow(255, 255, 0);
+
+// Big-endian words, as the machine reads them.
+inline QString WriteRom(const QTemporaryDir& dir, const QString& name, const Words& words) {
+  QByteArray bytes;
+  for (uint16_t word : words) bytes.append(char(word >> 8)).append(char(word & 0xFF));
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+  return path;
+}
+
+inline QImage Shown(ScreenWidget* screen) { return screen->grab().toImage(); }
+
+inline bool ShowsSplash(ScreenWidget* screen) {
+  const QImage shown = Shown(screen);
+  return shown.pixelColor(5, 5) == kSplashNavy && shown.pixelColor(22, 32) == kSplashYellow;
+}
+
+inline QMessageBox* ReportBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+  return QTest::qWaitFor(condition, milliseconds);
+}
+
+}  // namespace tivaloren::qt::testing

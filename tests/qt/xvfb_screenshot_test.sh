@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The real window on an X server: placed at 200,120, the splash at the client origin while idle,
+# and a ROM named on the command line running at start. Skips (77) without Xvfb and its tools.
+# Usage: xvfb_screenshot_test.sh PATH/TO/tivaloren
+set -euo pipefail
+
+app=$1
+for tool in xvfb-run xauth xdotool xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+if [[ ${TIVALOREN_IN_XVFB:-} != 1 ]]; then
+  TIVALOREN_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 800x600x24' "$0" "$@"
+fi
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+app_pid=
+trap '[[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+wait_window() {  # -> X id of the main window
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name '^Tivaloren v0\.02J$' 2>/dev/null | head -1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "FAIL: no main window" >&2
+  return 1
+}
+
+# Client pixels as #RRGGBB, one per line; the client is the bottom 192 rows of the window.
+client_pixels() {  # X_ID X Y [X Y]...
+  local id=$1; shift
+  read -r wx wy wh < <(xwininfo -id "$id" |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Height:/{h=$2} END{print x, y, h}')
+  local cy=$((wy + wh - 192)) format=
+  while (($#)); do format+="%[hex:p{$((wx + $1)),$((cy + $2))}]\n"; shift 2; done
+  import -window root "$work/shot.png"
+  /usr/bin/convert "$work/shot.png" -format "$format" info: | sed 's/^/#/'
+}
+
+# Polls until the pixels are as expected: the window paints a little after it appears.
+expect_pixels() {  # WHAT X_ID "X Y" "#RRGGBB"...
+  local what=$1 id=$2; shift 2
+  local coords=() want=()
+  while (($#)); do coords+=($1); want+=("$2"); shift 2; done
+  local got
+  for _ in $(seq 50); do
+    got=$(client_pixels "$id" "${coords[@]}" | paste -sd' ')
+    [[ $got == "${want[*]}" ]] && { echo "ok: $what"; return 0; }
+    sleep 0.2
+  done
+  echo "FAIL: $what: got $got, want ${want[*]}" >&2
+  return 1
+}
+
+start() {
+  "$app" "$@" &
+  app_pid=$!
+}
+stop() {
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+}
+
+# Idle: the splash, 1:1 at the client origin.
+start
+id=$(wait_window)
+read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+[[ "$x $y" == "200 120" ]] || { echo "FAIL: window at $x,$y, not 200,120" >&2; exit 1; }
+echo "ok: window at 200,120"
+expect_pixels "splash while idle" "$id" \
+  "5 5" "#000080" "22 32" "#FFFF00" "44 32" "#FF0000" "64 32" "#00FF00" "128 133" "#808080" "5 150" "#000000"
+stop
+
+# A ROM on the command line runs at start: its frames replace the splash. It sets the backdrop
+# (VR7) to green, reads the status after each frame and loops.
+printf '\x02\x00\x04\x87\xd8\x00\x8c\x02\x06\xc0\xd8\x00\x8c\x02\xd0\x60\x88\x02\x10\xfd' >"$work/green.rom"
+start "$work/green.rom"
+id=$(wait_window)
+for _ in $(seq 50); do
+  read -r corner middle < <(client_pixels "$id" 5 5 200 150 | paste -sd' ')
+  [[ $corner != "#000080" && $corner == "$middle" ]] && break
+  sleep 0.2
+done
+[[ $corner != "#000080" && $corner == "$middle" ]] || { echo "FAIL: ROM frames not shown: $corner $middle" >&2; exit 1; }
+echo "ok: ROM from the command line shows its frames ($corner)"
+stop
+echo "1 passed, 0 failed"

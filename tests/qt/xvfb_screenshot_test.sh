@@ -8,8 +8,9 @@ app=$1
 for tool in xvfb-run xauth xdotool xwininfo import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
+# A random first display number keeps clear of other X servers started at the same moment.
 if [[ ${TIVALOREN_IN_XVFB:-} != 1 ]]; then
-  TIVALOREN_IN_XVFB=1 exec xvfb-run -a -s '-screen 0 800x600x24' "$0" "$@"
+  TIVALOREN_IN_XVFB=1 exec xvfb-run -a -n $((200 + RANDOM % 700)) -s '-noreset -screen 0 800x600x24' "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -58,10 +59,22 @@ start() {
   "$app" "$@" &
   app_pid=$!
 }
-stop() {
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
+# File > Exit by its mnemonics; the program must end by itself, with status 0.
+exit_through_menu() {
+  xdotool windowfocus --sync "$1"
+  xdotool key --delay 300 alt+f x
+  local state
+  for _ in $(seq 100); do
+    state=$(ps -o stat= -p "$app_pid" || true)
+    [[ -z $state || $state == Z* ]] && break
+    sleep 0.1
+  done
+  local status=0
+  [[ -z $state || $state == Z* ]] || { echo "FAIL: File > Exit did not end the program" >&2; return 1; }
+  wait "$app_pid" || status=$?
   app_pid=
+  [[ $status == 0 ]] || { echo "FAIL: exit status $status" >&2; return 1; }
+  echo "ok: File > Exit, status 0"
 }
 
 # Idle: the splash, 1:1 at the client origin.
@@ -72,7 +85,7 @@ read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolut
 echo "ok: window at 200,120"
 expect_pixels "splash while idle" "$id" \
   "5 5" "#000080" "22 32" "#FFFF00" "44 32" "#FF0000" "64 32" "#00FF00" "128 133" "#808080" "5 150" "#000000"
-stop
+exit_through_menu "$id"
 
 # A ROM on the command line runs at start: its frames replace the splash. It sets the backdrop
 # (VR7) to green, reads the status after each frame and loops.
@@ -86,5 +99,5 @@ for _ in $(seq 50); do
 done
 [[ $corner != "#000080" && $corner == "$middle" ]] || { echo "FAIL: ROM frames not shown: $corner $middle" >&2; exit 1; }
 echo "ok: ROM from the command line shows its frames ($corner)"
-stop
+exit_through_menu "$id"
 echo "1 passed, 0 failed"

@@ -59,3 +59,14 @@ VFILLP MOVB R1,@VDPWD
 WAITVB MOVB @VDPST,R0
        JEQ  WAITVB
        RT
+
+* VBLOCK: copies the blocks listed from R3, each three words: VRAM address, byte count, source;
+* a count of 0 ends the list. R0-R3, R9 and R10 are changed.
+VBLOCK MOV  R11,R9
+VBLKLP MOV  *R3+,R0
+       MOV  *R3+,R2
+       JEQ  VBLKND
+       MOV  *R3+,R1
+       BL   @VMBW
+       JMP  VBLKLP
+VBLKND B    *R9

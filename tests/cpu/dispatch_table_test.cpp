@@ -2,6 +2,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cpu/instruction_set.h"
 #include "cpu/instructions.h"
 #include "cpu_test.h"
 #include "vdp/vdp.h"
@@ -11,10 +12,11 @@ namespace {
 
 using DispatchTableTest = CpuTest;
 
+// Forms with general operands have a handler per addressing mode; the family tests run each mode.
 struct Range {
   uint16_t first;
   uint16_t last;
-  InstructionHandler handler;
+  HandlerChoice handler;
   const char* name;
 };
 
@@ -102,7 +104,7 @@ TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
   for (const Range& range : Ranges) {
     ASSERT_EQ(range.first, next) << range.name;
     for (uint32_t word = range.first; word <= range.last; ++word) {
-      if (DispatchTable[word] != range.handler) {
+      if (DispatchTable[word] != range.handler.For(static_cast<uint16_t>(word))) {
         ADD_FAILURE() << std::hex << "word " << word << " is not " << range.name;
         break;
       }

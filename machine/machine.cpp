@@ -89,7 +89,11 @@ bool ScanlineTick() {
   return true;
 }
 
-void RunLoop(RunControl& control) {
+namespace {
+
+// One loop for plain and observed runs; the plain one pays nothing for the hook.
+template <typename Before>
+void RunLoopWith(RunControl& control, Before before) {
   ActiveRun = &control;
   for (;;) {
     while (control.line_position < InstructionsPerLine) {
@@ -98,6 +102,7 @@ void RunLoop(RunControl& control) {
         ActiveRun = nullptr;
         return;
       }
+      before();
       ExecuteInstruction();
       ++control.instructions;
       ++control.line_position;
@@ -109,9 +114,23 @@ void RunLoop(RunControl& control) {
   ActiveRun = nullptr;
 }
 
-void RunEmulation(RunControl& control) {
+}  // namespace
+
+void RunLoop(RunControl& control) {
+  RunLoopWith(control, [] {});
+}
+
+void RunLoop(RunControl& control, InstructionObserver& observer) {
+  RunLoopWith(control, [&observer] { observer.BeforeInstruction(); });
+}
+
+void RunEmulation(RunControl& control, InstructionObserver* observer) {
   ResetMachine();
-  RunLoop(control);
+  if (observer) {
+    RunLoop(control, *observer);
+  } else {
+    RunLoop(control);
+  }
 }
 
 // A chain of X instructions does not count as top-level instructions; a chain longer than the

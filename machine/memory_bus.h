@@ -16,6 +16,8 @@ extern uint8_t OnChipRam[OnChipRamSize];
 uint8_t ReadByte(uint16_t address);
 void WriteByte(uint16_t address, uint8_t value);
 uint16_t ReadWordSlow(uint16_t word_address);
+// A word as ReadWord would give it, without touching the VDP's state (for tracing and dumps).
+uint16_t PeekWord(uint16_t address);
 void WriteWordSlow(uint16_t word_address, uint16_t value);
 
 inline bool InOnChipRam(uint16_t address) {

@@ -1,5 +1,6 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,22 +92,24 @@ bool ScanlineTick() {
 
 namespace {
 
-// One loop for plain and observed runs; the plain one pays nothing for the hook.
+// One loop for plain and observed runs; the plain one pays nothing for the hook. The counters are
+// kept in locals within a scanline so the instruction path touches no memory for them.
 template <typename Before>
 void RunLoopWith(RunControl& control, Before before) {
   ActiveRun = &control;
   for (;;) {
-    while (control.line_position < InstructionsPerLine) {
-      if (control.instructions >= control.instruction_limit ||
-          control.stop_requested.load(std::memory_order_relaxed)) {
-        ActiveRun = nullptr;
-        return;
-      }
+    const uint64_t left =
+        control.instruction_limit - std::min(control.instructions, control.instruction_limit);
+    const int group = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - control.line_position, left));
+    int done = 0;
+    while (done < group && !control.stop_requested.load(std::memory_order_relaxed)) {
       before();
       ExecuteInstruction();
-      ++control.instructions;
-      ++control.line_position;
+      ++done;
     }
+    control.instructions += done;
+    control.line_position += done;
+    if (control.line_position < InstructionsPerLine) break;  // a limit or a stop request
     control.line_position = 0;
     if (ScanlineTick() && ++control.frames >= control.frame_limit) break;
     if (Host) Host->YieldTimeSlice();

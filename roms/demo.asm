@@ -10,6 +10,13 @@
 *
 * VRAM: screen image table >0000, sprite attributes >0300, colours >0380, patterns >0800,
 * sprite patterns >1000.
+*
+* The main job runs it for 60 frames; so does its test.
+* RUN: --frames 60
+* EXPECT frames = 60
+* EXPECT report_count = 0
+* EXPECT ram>F020 = 003B  -- vertical blanks seen: the 60th is not read yet
+* GOLDEN: the picture must match demo.png beside this file.
 
 SIT    EQU  >0000
 SAL    EQU  >0300

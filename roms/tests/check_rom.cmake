@@ -1,26 +1,41 @@
 # Runs one test ROM through tivaloren-run and checks the JSON dump against the source's header:
 #   * RUN: <runner options>
 #   * EXPECT <key> = <value> [-- note]
+#   * GOLDEN: <note>
 # Keys: ram>ADDR and vram>ADDR compare hex bytes from that address (blanks ignored); any other key
 # is a field of the dump, dots for nested fields (vdp.status); arrays are joined with ", ".
-# Called with -DRUNNER= -DROM= -DSOURCE= -DDUMP=.
-file(STRINGS "${SOURCE}" header REGEX "^\\* (RUN|EXPECT)")
+# With a GOLDEN line the screenshot must show the pixels of NAME.png beside the source; with the
+# environment variable TIVALOREN_UPDATE_GOLDEN set, the screenshot replaces NAME.png instead (look
+# at a new picture before committing it).
+# Called with -DRUNNER= -DPNG_COMPARE= -DROM= -DSOURCE= -DOUTPUT= (the path of NAME.json and
+# NAME.png in the build folder, without the extension).
+file(STRINGS "${SOURCE}" header REGEX "^\\* (RUN|EXPECT|GOLDEN)")
 set(options "")
 set(failures "")
 set(count 0)
+set(dump "${OUTPUT}.json")
+set(screenshot "${OUTPUT}.png")
+get_filename_component(folder "${SOURCE}" DIRECTORY)
+get_filename_component(name "${SOURCE}" NAME_WE)
+set(golden "")
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E remove -f "${DUMP}")
+file(REMOVE "${dump}" "${screenshot}")
 foreach(line IN LISTS header)
   if(line MATCHES "^\\* RUN: *(.*)$")
     separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^\\* GOLDEN")
+    set(golden "${folder}/${name}.png")
   endif()
 endforeach()
-execute_process(COMMAND "${RUNNER}" ${options} --dump "${DUMP}" "${ROM}"
+if(golden)
+  list(APPEND options --screenshot "${screenshot}")
+endif()
+execute_process(COMMAND "${RUNNER}" ${options} --dump "${dump}" "${ROM}"
                 RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tivaloren-run exited with ${status}:\n${errors}")
 endif()
-file(READ "${DUMP}" json)
+file(READ "${dump}" json)
 
 function(dump_field key result)
   string(REPLACE "." ";" path "${key}")
@@ -81,6 +96,16 @@ foreach(line IN LISTS header)
     string(APPEND failures "\n  ${key}: expected ${want}\n  ${key}:      got ${got}")
   endif()
 endforeach()
+
+if(golden AND DEFINED ENV{TIVALOREN_UPDATE_GOLDEN})
+  file(COPY_FILE "${screenshot}" "${golden}")
+  message(STATUS "golden picture written: ${golden}")
+elseif(golden)
+  execute_process(COMMAND "${PNG_COMPARE}" "${golden}" "${screenshot}" RESULT_VARIABLE differ OUTPUT_VARIABLE why)
+  if(NOT differ EQUAL 0)
+    string(APPEND failures "\n  screenshot ${screenshot}: ${why}")
+  endif()
+endif()
 
 if(count EQUAL 0)
   message(FATAL_ERROR "${SOURCE} has no EXPECT lines")

@@ -5,7 +5,7 @@
 * code 9 from VR7 >F9 (its high nibble is not used). Rows 0-11 show pattern 8g: rows 0-3 set,
 * 4-7 clear, so foreground above background; rows 12-23 pattern 8g + 1, with only bit 7 set in
 * each row: the leftmost pixel in the foreground colour.
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match colours.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 00, 00, 0E, 01, 06, 00, F9

@@ -6,7 +6,7 @@
 * rows 4-7 = NOT p (bit 7 the leftmost pixel); the screen holds the names 0-255 three times over.
 * The 32 colour bytes each serve 8 patterns (names 0-7 the first, 8-15 the second, >F8->FF the
 * last); those with a colour 0 nibble show the backdrop (green, VR7 >04) there.
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match patterns.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 00, 1E, FF, 03, 7F, 00, 04

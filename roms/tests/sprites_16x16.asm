@@ -7,7 +7,7 @@
 * 28 uses the early clock (X >18: its left edge at -8); 29 has its top row at 184 and 30 its left
 * edge at 248, both cut by the frame's edge; 31, the last entry, is drawn too, since no entry
 * holds >D0.
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match sprites_16x16.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 02, 00, 0E, 01, 06, 02, 01

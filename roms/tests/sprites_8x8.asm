@@ -10,7 +10,7 @@
 * 10  X 252: only its left 4 columns, at the right edge
 * 11, 12  a red block behind a cyan frame (the later entry in front; the frame's inside is clear)
 * 13  an F at row 144; 14 is >D0, so entry 15 (a white block at row 144) is not drawn
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match sprites_8x8.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 00, 00, 0E, 01, 06, 02, 01

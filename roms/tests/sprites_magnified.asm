@@ -3,7 +3,7 @@
 * A block, a frame and an F, 16x16 on screen; an F with the early clock (X >18: its left edge at
 * -8, only its right half shown); a block at X 250 and one whose top row is 190, cut by the
 * frame's edges; a white frame in front of a red block.
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match sprites_magnified.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 01, 00, 0E, 01, 06, 02, 01

@@ -3,7 +3,7 @@
 * The four quarters (block, frame, diagonal, F) of pattern 4 and a solid block, doubled; one
 * with the early clock (X >10: its left edge at -16); one in the bottom right corner, cut by both
 * edges; a white sprite in front of a red block.
-* Checked as fields of the dump now; the picture itself against a golden image.
+* GOLDEN: the picture must match sprites_magnified16.png beside this file.
 *
 * RUN: --frames 2
 * EXPECT vdp.regs = 00, 03, 00, 0E, 01, 06, 02, 01

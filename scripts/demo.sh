@@ -5,3 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
+# Headless: 60 frames of the demo ROM, the last one in demo.png, and one summary line.
+build/default/runner/tivaloren-run --frames 60 --screenshot demo.png --summary build/default/roms/demo.rom
+# With a display, the desktop program opens the demo as well, until its window is closed.
+if [[ -n ${DISPLAY:-} && -x build/default/host/qt/tivaloren ]]; then
+  build/default/host/qt/tivaloren build/default/roms/demo.rom
+fi

@@ -174,7 +174,6 @@ class MainWindowTest : public QObject {
         QImage(reinterpret_cast<const uchar*>(FrameBuffer), 256, 192, 512, QImage::Format_RGB555)
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(Shown(Screen()).copy(0, 0, 256, 192).convertToFormat(QImage::Format_RGB32), machine_frame);
-    if (FrameBuffer[0] == 0) QSKIP("the core's renderer draws no backdrop yet");
     QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
   }
 

@@ -87,17 +87,11 @@ expect_pixels "splash while idle" "$id" \
   "5 5" "#000080" "22 32" "#FFFF00" "44 32" "#FF0000" "64 32" "#00FF00" "128 133" "#808080" "5 150" "#000000"
 exit_through_menu "$id"
 
-# A ROM on the command line runs at start: its frames replace the splash. It sets the backdrop
-# (VR7) to green, reads the status after each frame and loops.
+# A ROM on the command line runs at start: it sets the backdrop (VR7) to green, reads the status
+# after each frame and loops, so its frames replace the splash.
 printf '\x02\x00\x04\x87\xd8\x00\x8c\x02\x06\xc0\xd8\x00\x8c\x02\xd0\x60\x88\x02\x10\xfd' >"$work/green.rom"
 start "$work/green.rom"
 id=$(wait_window)
-for _ in $(seq 50); do
-  read -r corner middle < <(client_pixels "$id" 5 5 200 150 | paste -sd' ')
-  [[ $corner != "#000080" && $corner == "$middle" ]] && break
-  sleep 0.2
-done
-[[ $corner != "#000080" && $corner == "$middle" ]] || { echo "FAIL: ROM frames not shown: $corner $middle" >&2; exit 1; }
-echo "ok: ROM from the command line shows its frames ($corner)"
+expect_pixels "ROM from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00" "255 191" "#00FF00"
 exit_through_menu "$id"
 echo "1 passed, 0 failed"

@@ -2,6 +2,7 @@
 // no hang, no thread or window left behind.
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 
 #include "host/common/emulator_commands.h"
 #include "host/qt/main_window.h"
@@ -32,6 +33,14 @@ class EmulationCyclesTest : public QObject {
   MainWindow window_;
   QTemporaryDir dir_;
   QString frames_rom_, report_rom_;
+  qint64 longest_stop_ns_ = 0;  // Restart or Stop, from the command to its return
+
+  void TimedCommand(int command) {
+    QElapsedTimer clock;
+    clock.start();
+    window_.Execute(command);
+    longest_stop_ns_ = std::max(longest_stop_ns_, clock.nsecsElapsed());
+  }
 
   // One cycle: Open, Restart, Stop; each start is seen to run before the next command.
   void Cycle(bool with_report) {
@@ -42,10 +51,10 @@ class EmulationCyclesTest : public QObject {
     window_.OpenWithoutDialog(with_report ? report_rom_ : frames_rom_);
     QVERIFY(window_.Running());
     QVERIFY(started(nullptr));
-    window_.Execute(CommandRestart);
+    TimedCommand(CommandRestart);
     QVERIFY(window_.Running());
     QVERIFY(started(ReportBox()));
-    window_.Execute(CommandStop);
+    TimedCommand(CommandStop);
     QVERIFY(!window_.Running());
     QTest::qWait(0);
     QVERIFY(ReportBox() == nullptr);
@@ -73,7 +82,8 @@ class EmulationCyclesTest : public QObject {
       Cycle(cycle % 4 == 3);
       if (QTest::currentTestFailed()) QFAIL(qPrintable(QStringLiteral("cycle %1").arg(cycle)));
     }
-    qInfo("200 open/restart/stop cycles: %lld ms", clock.elapsed());
+    qInfo("200 open/restart/stop cycles: %lld ms; longest Restart or Stop: %.2f ms", clock.elapsed(),
+          longest_stop_ns_ / 1e6);
     QCOMPARE(ThreadCount(), threads);
     QCOMPARE(TopLevelWidgetCount(), widgets);
   }

@@ -1,6 +1,9 @@
 // The main window's procedure and the commands of its menu, carried out by the shared command logic
 // over the Win32 operations.
+// clang-format off
+#include <windows.h>  // before commdlg.h, which builds on it
 #include <commdlg.h>
+// clang-format on
 
 #include <cstddef>
 #include <string>

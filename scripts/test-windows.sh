@@ -4,6 +4,7 @@
 # The Wine prefix is kept in build/wine-prefix and made again only when its recipe or Wine changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 jobs=$(nproc)
 
 for preset in windows-x86 windows-x64; do
@@ -39,5 +40,5 @@ if [[ ! -f $prefix/.recipe || $(cat "$prefix/.recipe") != "$recipe" ]]; then
 fi
 
 echo "== Wine UI test"
-xvfb-run -a -s '-screen 0 1024x768x24' \
+timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' \
   bash tests/wine/ui_test.sh build/windows-x64/host/win32/tivaloren.exe "$probe" "$prefix" "$work" build/artifacts

@@ -19,7 +19,6 @@ HWND MainWindow = nullptr;
 
 namespace {
 
-using host::Command;
 static_assert(IDM_RESTART == host::CommandRestart && IDM_OPEN == host::CommandOpen &&
               IDM_EXIT == host::CommandExit && IDM_STOP == host::CommandStop &&
               IDM_SPEED_UP == host::CommandSpeedUp && IDM_SPEED_DOWN == host::CommandSpeedDown &&

@@ -22,5 +22,7 @@ done
 /usr/lib/wine/wineserver -w        # registry written, server gone
 
 # regedit reports nothing when it imports nothing.
-grep -q '"MS Shell Dlg"="IPAPGothic"' "$WINEPREFIX/system.reg" || { echo "registry import failed" >&2; exit 1; }
-grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" || { echo "registry import failed" >&2; exit 1; }
+imported() { grep -qF "$2" "$WINEPREFIX/$1" || { echo "registry import failed: $2" >&2; exit 1; }; }
+imported system.reg '"MS Shell Dlg"="IPAPGothic"'
+imported user.reg '"Managed"="N"'
+imported user.reg '"ShowCrashDialog"=dword:00000000'

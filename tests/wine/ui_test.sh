@@ -40,6 +40,18 @@ rom "0000 $frame_program" "$work/illegal.bin"          # an undefined word, then
 rom '0000 10FE' "$work/reporting.bin"                  # an undefined word over and over
 
 APP=
+wait_exit() {  # PID TIMEOUT: the process's exit code, or 124 when it had to be killed
+  local end=$(($(date +%s) + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    if [ "$(date +%s)" -ge "$end" ]; then
+      kill "$1"
+      wait "$1" || true
+      return 124
+    fi
+    sleep 0.1
+  done
+  wait "$1"
+}
 cleanup() {
   if [ -n "$APP" ]; then kill "$APP" 2>/dev/null || true; fi
   /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -61,10 +73,22 @@ shows_splash_top_left() {
 }
 shows_frame() { client_shot && [ "$(uniform_colour "$work/client.png")" = "$FRAME_COLOUR" ]; }
 
-choose() {  # MENU-KEY ITEM-KEY: a menu item through its mnemonics
-  xdotool windowfocus --sync "$MAIN"  # X focus does not come back by itself when a box closes
-  xdotool key "alt+$1"
+# Without a window manager, Wine sometimes makes the desktop the foreground window when a dialog
+# closes, and keys then reach no window; a user would click the window, and so does the test.
+activate_main() {
+  probe foreground && return 0
+  xdotool mousemove "$((cx + 128))" "$((cy + 96))" click 1
+  wait_for 10 probe foreground
+}
+
+open_menu() {  # KEY: a menu of the menu bar through its mnemonic
+  activate_main
+  xdotool windowfocus --sync "$MAIN" key "alt+$1"
   wait_for 10 probe menu
+}
+
+choose() {  # MENU-KEY ITEM-KEY: a menu item through its mnemonics
+  open_menu "$1"
   xdotool key "$2"
 }
 
@@ -104,8 +128,7 @@ step "client area ${cw}x${ch} at $cx,$cy"
 wait_for 10 shows_splash || fail "no splash at the client origin"
 step "splash at the client origin"
 
-xdotool key alt+f
-wait_for 10 probe menu
+open_menu f
 screenshot "$work/screen.png"
 crop "$work/screen.png" "$((wx - 10))" "$((wy - 10))" 420 300 "$artifacts/menu.png"
 xdotool key o
@@ -166,15 +189,29 @@ xdotool key Return
 wait_gone "$about" 10
 step "About: Escape leaves it open, Enter closes it"
 
-open_rom "$work/frame.bin"
-wait_for 10 shows_frame || fail "no frame before Exit"
-choose f x
-set +e
-wait "$APP"
-code=$?
-set -e
-APP=
-[ "$code" = 0 ] || fail "exit code $code"
+# WAY: ends the running program by the menu's Exit (which stops the machine first) or by closing the
+# window (which does not: the machine ends with the process). Either way the exit code is 0.
+end_while_running() {
+  open_rom "$work/frame.bin"
+  wait_for 10 shows_frame || fail "no frame before the end"
+  if [ "$1" = exit ]; then
+    choose f x
+  else
+    activate_main
+    xdotool windowfocus --sync "$MAIN" key alt+F4
+  fi
+  local code=0
+  wait_exit "$APP" 20 || code=$?
+  APP=
+  [ "$code" = 0 ] || fail "exit code $code"
+  /usr/lib/wine/wineserver -w
+}
+
+end_while_running exit
 step "Exit while running: exit code 0"
-/usr/lib/wine/wineserver -w
-step "Wine gone; passed"
+
+"$W64" "$exe" & APP=$!
+MAIN=$(wait_win "^$TITLE\$" 60)
+end_while_running close
+step "second run: closing the window while running: exit code 0"
+step "passed"

@@ -4,6 +4,7 @@
 //   report CAPTION   the visible report box with that caption: its handle, then OWNER=main or
 //                    OWNER=other, then the texts of its static controls, one a line; fails when none
 //   menu             succeeds while a popup menu is shown
+//   foreground       succeeds while the main window is the foreground window
 //   post COMMAND [N] posts the menu command to the main window N times (1), as the menu would
 //   responsive       succeeds when the main window answers a message within 2 s
 #include <windows.h>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(command, "client") == 0) return Client(main);
   if (std::strcmp(command, "frame") == 0) return Frame(main);
   if (std::strcmp(command, "responsive") == 0) return Responsive(main);
+  if (std::strcmp(command, "foreground") == 0) return GetForegroundWindow() == main ? 0 : 1;
   if (argc < 3) return 2;
   if (std::strcmp(command, "report") == 0) return Report(main, argv[2]);
   if (std::strcmp(command, "post") == 0)

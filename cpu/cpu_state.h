@@ -44,7 +44,21 @@ extern InstructionHandler DispatchTable[65536];
 
 // dispatch_table.cpp
 void BuildDispatchTable();
-void ExecuteInstruction();
 void LoadResetVector();
+
+}  // namespace tivaloren
+
+#include "machine/memory_bus.h"
+
+namespace tivaloren {
+
+// Fetches the word at PC into IR (unless X has placed its target there) and runs its handler.
+inline void ExecuteInstruction() {
+  if (Cpu.ExecutingX == 0) {
+    Cpu.IR = FetchInstructionWord(Cpu.PC);
+    Cpu.PC += 2;
+  }
+  DispatchTable[Cpu.IR]();
+}
 
 }  // namespace tivaloren

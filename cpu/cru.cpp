@@ -20,19 +20,10 @@ unsigned TransferCount() {
   return count == 0 ? 16 : count;
 }
 
-}  // namespace
-
-void OpSBO() { WriteCruBit(BitAddress(), 1); }
-void OpSBZ() { WriteCruBit(BitAddress(), 0); }
-
-void OpTB() {
-  const bool bit = ReadCruBit(BitAddress()) != 0;
-  Cpu.ST = (Cpu.ST & ~StEqual) | (bit ? StEqual : 0);
-}
-
 // 1 to 8 bits move a byte, 9 to 16 a word; the flags come from the whole operand.
-void OpLDCR() {
-  const uint16_t address = ResolveSourceOperand();
+template <unsigned Ts>
+void LoadCommunicationRegister() {
+  const uint16_t address = ResolveSource<Ts>();
   const unsigned count = TransferCount();
   const uint16_t value = count <= 8 ? ReadByte(address) : ReadWord(address);
   for (unsigned i = 0; i < count; ++i) {
@@ -47,8 +38,9 @@ void OpLDCR() {
 }
 
 // The operand is written without being read first; bits at and above the count are 0.
-void OpSTCR() {
-  const uint16_t address = ResolveSourceOperand();
+template <unsigned Ts>
+void StoreCommunicationRegister() {
+  const uint16_t address = ResolveSource<Ts>();
   const unsigned count = TransferCount();
   uint16_t value = 0;
   for (unsigned i = 0; i < count; ++i) {
@@ -63,5 +55,20 @@ void OpSTCR() {
     SetResultFlags(value);
   }
 }
+
+}  // namespace
+
+void OpSBO() { WriteCruBit(BitAddress(), 1); }
+void OpSBZ() { WriteCruBit(BitAddress(), 0); }
+
+void OpTB() {
+  const bool bit = ReadCruBit(BitAddress()) != 0;
+  Cpu.ST = (Cpu.ST & ~StEqual) | (bit ? StEqual : 0);
+}
+
+constinit const SourceHandlers OpLDCR = {LoadCommunicationRegister<0>, LoadCommunicationRegister<1>,
+                                         LoadCommunicationRegister<2>, LoadCommunicationRegister<3>};
+constinit const SourceHandlers OpSTCR = {StoreCommunicationRegister<0>, StoreCommunicationRegister<1>,
+                                         StoreCommunicationRegister<2>, StoreCommunicationRegister<3>};
 
 }  // namespace tivaloren

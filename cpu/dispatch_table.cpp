@@ -14,17 +14,9 @@ void BuildDispatchTable() {
   for (InstructionHandler& entry : DispatchTable) entry = IllegalOpcode;
   for (const InstructionInfo& info : InstructionSet()) {
     for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
-      DispatchTable[word] = info.handler;
+      DispatchTable[word] = info.handler.For(static_cast<uint16_t>(word));
     }
   }
-}
-
-void ExecuteInstruction() {
-  if (Cpu.ExecutingX == 0) {
-    Cpu.IR = ReadWord(Cpu.PC);
-    Cpu.PC += 2;
-  }
-  DispatchTable[Cpu.IR]();
 }
 
 void LoadResetVector() {

@@ -2,6 +2,8 @@
 // The dispatch table, the disassembler and the assembler all read it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -25,11 +27,38 @@ enum class InstructionFormat : uint8_t {
   NoOperand,       // IDLE, RSET, RTWP, CKON, CKOF, LREX
 };
 
+// The handlers of one instruction. Forms with general operands have one per addressing-mode
+// combination, so the modes are decoded once, when the dispatch table is built: 16 for two-operand
+// forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form has one.
+class HandlerChoice {
+ public:
+  constexpr HandlerChoice(InstructionHandler handler) : variants_(nullptr), single_(handler), count_(1) {}
+  template <size_t N>
+  constexpr HandlerChoice(const std::array<InstructionHandler, N>& variants)
+      : variants_(variants.data()), single_(nullptr), count_(N) {}
+
+  InstructionHandler For(uint16_t word) const {
+    switch (count_) {
+      case 16:
+        return variants_[((word >> 8) & 0xC) | ((word >> 4) & 3)];
+      case 4:
+        return variants_[(word >> 4) & 3];
+      default:
+        return single_;
+    }
+  }
+
+ private:
+  const InstructionHandler* variants_;
+  InstructionHandler single_;
+  size_t count_;
+};
+
 struct InstructionInfo {
   std::string_view mnemonic;
   uint16_t opcode;  // the lowest instruction word that decodes to it
   InstructionFormat format;
-  InstructionHandler handler;
+  HandlerChoice handler;
 };
 
 // How many consecutive instruction words, from the opcode up, decode to one instruction.

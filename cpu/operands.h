@@ -17,49 +17,71 @@ inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddres
 
 // Reads the word at PC and steps past it.
 inline uint16_t FetchWord() {
-  const uint16_t word = ReadWord(Cpu.PC);
+  const uint16_t word = FetchInstructionWord(Cpu.PC);
   Cpu.PC += 2;
   return word;
 }
 
 // Turns a mode and register number into an effective address, with the extension word and
-// auto-increment of that mode.
-inline uint16_t EffectiveAddress(uint16_t mode, uint16_t n) {
+// auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
+template <unsigned Mode>
+inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
   const uint16_t ra = RegisterAddress(n);
+  if constexpr (Mode == 0) {
+    return ra;
+  } else if constexpr (Mode == 1) {
+    return ReadWord(ra);
+  } else if constexpr (Mode == 2) {
+    if (n == 0) return FetchWord();
+    const uint16_t index = ReadWord(ra);
+    return static_cast<uint16_t>(index + FetchWord());
+  } else {
+    const uint16_t v = ReadWord(ra);
+    WriteWord(ra, static_cast<uint16_t>(v + step));
+    return v;
+  }
+}
+
+inline uint16_t EffectiveAddress(unsigned mode, unsigned n, uint16_t step) {
   switch (mode) {
     case 0:
-      return ra;
+      return EffectiveAddress<0>(n, step);
     case 1:
-      return ReadWord(ra);
+      return EffectiveAddress<1>(n, step);
     case 2:
-      if (n == 0) return FetchWord();
-      {
-        const uint16_t index = ReadWord(ra);
-        return static_cast<uint16_t>(index + FetchWord());
-      }
-    default: {
-      const uint16_t v = ReadWord(ra);
-      WriteWord(ra, static_cast<uint16_t>(v + (Cpu.ByteOp ? 1 : 2)));
-      return v;
-    }
+      return EffectiveAddress<2>(n, step);
+    default:
+      return EffectiveAddress<3>(n, step);
   }
 }
 
 // Source first (extension word and increment included), then the destination.
 inline void ResolveOperands() {
-  Cpu.Src = EffectiveAddress(Cpu.Ts, Cpu.Src);
-  if (Cpu.Td <= 3) Cpu.Dst = EffectiveAddress(Cpu.Td, Cpu.Dst);
+  const uint16_t step = Cpu.ByteOp ? 1 : 2;
+  Cpu.Src = EffectiveAddress(Cpu.Ts, Cpu.Src, step);
+  if (Cpu.Td <= 3) Cpu.Dst = EffectiveAddress(Cpu.Td, Cpu.Dst, step);
 }
 
-// Sets the general source operand of a single-operand form from IR and resolves it.
-inline uint16_t ResolveSourceOperand() {
-  Cpu.Ts = (Cpu.IR >> 4) & 3;
-  Cpu.Src = Cpu.IR & 15;
-  Cpu.Td = NoDestination;
-  Cpu.Dst = 0;
-  Cpu.ByteOp = 0;
-  ResolveOperands();
+// The same resolution with the modes fixed when the dispatch table is built: the general source
+// of IR bits 5-4/3-0 and, for two-operand forms, the destination of bits 11-10/9-6.
+template <unsigned Ts, bool Byte = false>
+inline uint16_t ResolveSource() {
+  Cpu.ByteOp = Byte;
+  Cpu.Src = EffectiveAddress<Ts>(Cpu.IR & 15, Byte ? 1 : 2);
   return Cpu.Src;
+}
+
+// For the one place where the mode is known only at run time: the later links of an X chain.
+inline uint16_t ResolveSourceAtRunTime() {
+  Cpu.ByteOp = 0;
+  Cpu.Src = EffectiveAddress((Cpu.IR >> 4) & 3, Cpu.IR & 15, 2);
+  return Cpu.Src;
+}
+
+template <unsigned Ts, unsigned Td, bool Byte>
+inline void ResolveSourceAndDestination() {
+  ResolveSource<Ts, Byte>();
+  Cpu.Dst = EffectiveAddress<Td>((Cpu.IR >> 6) & 15, Byte ? 1 : 2);
 }
 
 inline constexpr uint16_t StCompareBits = StLogicalGreater | StArithmeticGreater | StEqual;

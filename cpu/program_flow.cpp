@@ -37,38 +37,42 @@ void OpJL() { JumpIf(!Is(StLogicalGreater) && !Is(StEqual)); }
 void OpJH() { JumpIf(Is(StLogicalGreater) && !Is(StEqual)); }
 void OpJOP() { JumpIf(Is(StOddParity)); }
 
-void OpB() { Cpu.PC = ResolveSourceOperand(); }
+namespace {
 
-void OpBL() {
-  const uint16_t target = ResolveSourceOperand();
+template <unsigned Ts>
+void Branch() {
+  Cpu.PC = ResolveSource<Ts>();
+}
+
+template <unsigned Ts>
+void BranchAndLink() {
+  const uint16_t target = ResolveSource<Ts>();
   WriteRegister(11, Cpu.PC);
   Cpu.PC = target;
 }
 
 // The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
-void OpBLWP() {
-  const uint16_t vector = ResolveSourceOperand();
+template <unsigned Ts>
+void BranchAndLoadWorkspace() {
+  const uint16_t vector = ResolveSource<Ts>();
   const uint16_t old_wp = Cpu.WP;
   Cpu.WP = ReadWord(vector);
   SaveContext(old_wp);
   Cpu.PC = ReadWord(vector + 2);
 }
 
-void OpRTWP() {
-  Cpu.ST = ReadRegister(15);
-  Cpu.PC = ReadRegister(14);
-  Cpu.WP = ReadRegister(13);
-}
+bool IsExecute(uint16_t word) { return (word & 0xFFC0) == 0x0480; }
 
 // A chain of X instructions (an X whose target is another X) is followed in this loop, not by
 // recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
 // operand as a nested X would, and the run's stop request or budget ends an endless chain.
-void OpX() {
+template <unsigned Ts>
+void Execute() {
   for (uint64_t links = 0;; ++links) {
     if (Cpu.ExecutingX) ReportMessage("Recursive X instruction!!!!!");
-    Cpu.IR = ReadWord(ResolveSourceOperand());
+    Cpu.IR = ReadWord(links == 0 ? ResolveSource<Ts>() : ResolveSourceAtRunTime());
     Cpu.ExecutingX = 1;
-    if (DispatchTable[Cpu.IR] != OpX) break;
+    if (!IsExecute(Cpu.IR)) break;
     if (XChainMustStop(links + 1)) {
       Cpu.ExecutingX = 0;
       return;
@@ -79,9 +83,10 @@ void OpX() {
 }
 
 // The X bit is set before ST is saved, so the routine's RTWP restores it set.
-void OpXOP() {
+template <unsigned Ts>
+void ExtendedOperation() {
   ReportMessage("Executing XOP");
-  const uint16_t operand = ResolveSourceOperand();
+  const uint16_t operand = ResolveSource<Ts>();
   const unsigned n = (Cpu.IR >> 6) & 15;
   Cpu.ST |= StXop;
   const uint16_t old_wp = Cpu.WP;
@@ -90,6 +95,23 @@ void OpXOP() {
   SaveContext(old_wp);
   Cpu.PC = ReadWord(static_cast<uint16_t>(0x0042 + 4 * n));
   Cpu.ST &= 0xFE0F;
+}
+
+}  // namespace
+
+constinit const SourceHandlers OpB = {Branch<0>, Branch<1>, Branch<2>, Branch<3>};
+constinit const SourceHandlers OpBL = {BranchAndLink<0>, BranchAndLink<1>, BranchAndLink<2>,
+                                       BranchAndLink<3>};
+constinit const SourceHandlers OpBLWP = {BranchAndLoadWorkspace<0>, BranchAndLoadWorkspace<1>,
+                                         BranchAndLoadWorkspace<2>, BranchAndLoadWorkspace<3>};
+constinit const SourceHandlers OpX = {Execute<0>, Execute<1>, Execute<2>, Execute<3>};
+constinit const SourceHandlers OpXOP = {ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>,
+                                        ExtendedOperation<3>};
+
+void OpRTWP() {
+  Cpu.ST = ReadRegister(15);
+  Cpu.PC = ReadRegister(14);
+  Cpu.WP = ReadRegister(13);
 }
 
 void OpLWPI() { Cpu.WP = FetchWord(); }

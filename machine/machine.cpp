@@ -1,5 +1,6 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,19 +90,26 @@ bool ScanlineTick() {
   return true;
 }
 
-void RunLoop(RunControl& control) {
+namespace {
+
+// One loop for plain and observed runs; the plain one pays nothing for the hook. The counters are
+// kept in locals within a scanline so the instruction path touches no memory for them.
+template <typename Before>
+void RunLoopWith(RunControl& control, Before before) {
   ActiveRun = &control;
   for (;;) {
-    while (control.line_position < InstructionsPerLine) {
-      if (control.instructions >= control.instruction_limit ||
-          control.stop_requested.load(std::memory_order_relaxed)) {
-        ActiveRun = nullptr;
-        return;
-      }
+    const uint64_t left =
+        control.instruction_limit - std::min(control.instructions, control.instruction_limit);
+    const int group = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - control.line_position, left));
+    int done = 0;
+    while (done < group && !control.stop_requested.load(std::memory_order_relaxed)) {
+      before();
       ExecuteInstruction();
-      ++control.instructions;
-      ++control.line_position;
+      ++done;
     }
+    control.instructions += done;
+    control.line_position += done;
+    if (control.line_position < InstructionsPerLine) break;  // a limit or a stop request
     control.line_position = 0;
     if (ScanlineTick() && ++control.frames >= control.frame_limit) break;
     if (Host) Host->YieldTimeSlice();
@@ -109,9 +117,23 @@ void RunLoop(RunControl& control) {
   ActiveRun = nullptr;
 }
 
-void RunEmulation(RunControl& control) {
+}  // namespace
+
+void RunLoop(RunControl& control) {
+  RunLoopWith(control, [] {});
+}
+
+void RunLoop(RunControl& control, InstructionObserver& observer) {
+  RunLoopWith(control, [&observer] { observer.BeforeInstruction(); });
+}
+
+void RunEmulation(RunControl& control, InstructionObserver* observer) {
   ResetMachine();
-  RunLoop(control);
+  if (observer) {
+    RunLoop(control, *observer);
+  } else {
+    RunLoop(control);
+  }
 }
 
 // A chain of X instructions does not count as top-level instructions; a chain longer than the

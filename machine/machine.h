@@ -26,12 +26,20 @@ struct RunControl {
 // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
 bool ScanlineTick();
 
+// Sees each top-level instruction before it executes (the runner's trace).
+class InstructionObserver {
+ public:
+  virtual ~InstructionObserver() = default;
+  virtual void BeforeInstruction() = 0;
+};
+
 // Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
 // (honoured between instructions) or a limit. Without a request or a limit it never returns.
 void RunLoop(RunControl& control);
+void RunLoop(RunControl& control, InstructionObserver& observer);
 
 // The body of the emulation thread: ResetMachine, then RunLoop.
-void RunEmulation(RunControl& control);
+void RunEmulation(RunControl& control, InstructionObserver* observer = nullptr);
 
 // For X chains that never reach a target: true once the run that executes them should end.
 bool XChainMustStop(uint64_t links);

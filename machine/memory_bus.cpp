@@ -30,6 +30,12 @@ void WriteByte(uint16_t address, uint8_t value) {
   }
 }
 
+uint16_t PeekWord(uint16_t address) {
+  address &= 0xFFFE;
+  if (address >= 0x8800 && address < 0x9000) return static_cast<uint16_t>(VdpPeekPort(address) << 8);
+  return ReadWord(address);
+}
+
 uint16_t ReadWordSlow(uint16_t word_address) {
   const uint8_t low = ReadByte(word_address + 1);
   const uint8_t high = ReadByte(word_address);

@@ -1,7 +1,9 @@
 // The emulated 64 KB address space: three stores and the VDP ports.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tivaloren {
 
@@ -16,36 +18,49 @@ extern uint8_t OnChipRam[OnChipRamSize];
 uint8_t ReadByte(uint16_t address);
 void WriteByte(uint16_t address, uint8_t value);
 uint16_t ReadWordSlow(uint16_t word_address);
+// A word as ReadWord would give it, without touching the VDP's state (for tracing and dumps).
+uint16_t PeekWord(uint16_t address);
 void WriteWordSlow(uint16_t word_address, uint16_t value);
 
 inline bool InOnChipRam(uint16_t address) {
-  return (address >= 0xF000 && address <= 0xF0F9) || address >= 0xFFFC;
+  return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
+}
+
+inline uint16_t LoadBigEndian(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return std::endian::native == std::endian::little ? static_cast<uint16_t>(v << 8 | v >> 8) : v;
+}
+
+inline void StoreBigEndian(uint8_t* p, uint16_t value) {
+  if constexpr (std::endian::native == std::endian::little)
+    value = static_cast<uint16_t>(value << 8 | value >> 8);
+  std::memcpy(p, &value, sizeof value);
 }
 
 // A word is two byte accesses at the even address: low byte read first, high byte written first.
-// The plain stores have no side effects, so their words are read and written in one step.
+// The plain stores have no side effects, so their words are read and written in one step. Data
+// accesses test the low on-chip window (workspaces) first, instruction fetches the ROM image.
 inline uint16_t ReadWord(uint16_t address) {
-  address &= 0xFFFE;
-  if ((address & 0xC000) == 0x4000) {
-    const uint8_t* p = &RomImage[address - 0x4000];
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-  }
-  if (InOnChipRam(address)) {
-    const uint8_t* p = &OnChipRam[address & 0xFF];
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-  }
-  return ReadWordSlow(address);
+  const unsigned even = address & 0xFFFEu;
+  if (even - 0xF000u < 0xFAu) return LoadBigEndian(&OnChipRam[even - 0xF000u]);
+  if (even - 0x4000u < 0x4000u) return LoadBigEndian(&RomImage[even - 0x4000u]);
+  return ReadWordSlow(static_cast<uint16_t>(even));
+}
+
+inline uint16_t FetchInstructionWord(uint16_t address) {
+  const unsigned even = address & 0xFFFEu;
+  if (even - 0x4000u < 0x4000u) return LoadBigEndian(&RomImage[even - 0x4000u]);
+  return ReadWord(address);
 }
 
 inline void WriteWord(uint16_t address, uint16_t value) {
-  address &= 0xFFFE;
-  if (InOnChipRam(address)) {
-    uint8_t* p = &OnChipRam[address & 0xFF];
-    p[0] = static_cast<uint8_t>(value >> 8);
-    p[1] = static_cast<uint8_t>(value);
+  const unsigned even = address & 0xFFFEu;
+  if (even - 0xF000u < 0xFAu) {
+    StoreBigEndian(&OnChipRam[even - 0xF000u], value);
     return;
   }
-  WriteWordSlow(address, value);
+  WriteWordSlow(static_cast<uint16_t>(even), value);
 }
 
 }  // namespace tivaloren

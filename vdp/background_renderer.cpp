@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "vdp/render_internal.h"
 #include "vdp/renderer.h"
 #include "vdp/vdp.h"
 
@@ -6,7 +9,138 @@ namespace tivaloren {
 uint16_t FrameBuffer[FrameWidth * FrameHeight];
 uint8_t PatternCache[8][2048];
 
-// Frame drawing arrives with the renderers; until then a vertical blank only refreshes the bases.
-void RenderFrame() { VdpUpdateTableBases(); }
+namespace {
+
+void BlitTilePlain(int32_t column, int32_t row, const BlitRect& rect) {
+  const int32_t width = rect.end_column - rect.first_column;
+  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
+    const uint8_t* codes = &PatternCache[r][rect.first_column];
+    for (int32_t c = 0; c < width; ++c) target[c] = Palette[codes[c]];
+  }
+}
+
+#if TIVALOREN_HAVE_AVX2
+// The renderer's own case, a whole cached pattern, four rows to a register: rows r and r + 1 in
+// the low lane, r + 2 and r + 3 in the high one. Interleaving the looked-up low and high bytes
+// lane by lane then gives rows r and r + 2, and rows r + 1 and r + 3.
+TIVALOREN_AVX2 void BlitWholeTileAvx2(uint16_t* target, const uint8_t* codes) {
+  constexpr size_t stride = sizeof PatternCache[0];
+  const __m256i low = LoadTable(PaletteLowBytes);
+  const __m256i high = LoadTable(PaletteHighBytes);
+#pragma GCC unroll 2
+  for (int r = 0; r < 8; r += 4) {
+    const uint8_t* rows = codes + r * stride;
+    const __m256i four_rows =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(LoadCodePair(rows, rows + stride)),
+                                LoadCodePair(rows + 2 * stride, rows + 3 * stride), 1);
+    const __m256i low_bytes = _mm256_shuffle_epi8(low, four_rows);
+    const __m256i high_bytes = _mm256_shuffle_epi8(high, four_rows);
+    const __m256i even = _mm256_unpacklo_epi8(low_bytes, high_bytes);
+    const __m256i odd = _mm256_unpackhi_epi8(low_bytes, high_bytes);
+    uint16_t* out = target + r * FrameWidth;
+    StorePixels(out, _mm256_castsi256_si128(even));
+    StorePixels(out + FrameWidth, _mm256_castsi256_si128(odd));
+    StorePixels(out + 2 * FrameWidth, _mm256_extracti128_si256(even, 1));
+    StorePixels(out + 3 * FrameWidth, _mm256_extracti128_si256(odd, 1));
+  }
+}
+
+TIVALOREN_AVX2 void BlitTileAvx2(int32_t column, int32_t row, const BlitRect& rect) {
+  if (rect.first_row != 0 || rect.end_row != 8 || rect.end_column - rect.first_column != 8) {
+    return BlitTilePlain(column, row, rect);
+  }
+  BlitWholeTileAvx2(&FrameBuffer[row * FrameWidth + column], &PatternCache[0][rect.first_column]);
+}
+#endif
+
+// Code 0 in a colour byte stands for the backdrop.
+uint8_t OrBackdrop(uint8_t code, uint8_t backdrop) { return code != 0 ? code : backdrop; }
+
+// One colour byte serves the eight patterns 8k ... 8k + 7.
+void DecodePattern(const uint8_t* patterns, const uint8_t* colours, uint8_t backdrop, unsigned name) {
+  const uint8_t colour = colours[name / 8];
+  const uint64_t background = RepeatByte(OrBackdrop(colour & 0x0F, backdrop));
+  const uint64_t to_foreground = background ^ RepeatByte(OrBackdrop(colour >> 4, backdrop));
+  const uint8_t* bits = patterns + name * 8;
+  uint8_t* cached = &PatternCache[0][name * 8];
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) {
+    StoreRow(cached + r * sizeof PatternCache[0], background ^ (SpreadBits[bits[r]] & to_foreground));
+  }
+}
+
+// Each distinct name is decoded once, on its first tile, with this frame's tables and backdrop.
+template <void (*Blit)(int32_t, int32_t, const BlitRect&)>
+void DrawScreen() {
+  const uint8_t* names = &Vdp.VRAM[Vdp.SIT];
+  const uint8_t* patterns = &Vdp.VRAM[Vdp.PDT];
+  const uint8_t* colours = &Vdp.VRAM[Vdp.CT];
+  const uint8_t backdrop = Vdp.VR[7] & 0x0F;
+  bool pattern_marks[256] = {};
+  for (int32_t y = 0; y < FrameHeight; y += 8) {
+    for (int32_t x = 0; x < FrameWidth; x += 8) {
+      const unsigned name = *names++;
+      if (!pattern_marks[name]) {
+        DecodePattern(patterns, colours, backdrop, name);
+        pattern_marks[name] = true;
+      }
+      const int32_t first_column = static_cast<int32_t>(name * 8);
+      Blit(x, y, BlitRect{0, 8, first_column, first_column + 8});
+    }
+  }
+}
+
+// Flattened so that the tile copies are inlined into the loop over the screen.
+[[gnu::flatten]] void DrawScreenPlain() { DrawScreen<BlitTilePlain>(); }
+#if TIVALOREN_HAVE_AVX2
+[[gnu::flatten]] TIVALOREN_AVX2 void DrawScreenAvx2() { DrawScreen<BlitTileAvx2>(); }
+#endif
+
+}  // namespace
+
+// Narrows a copy to the pixels that land inside the frame; false when none do. Worked in 64 bits
+// so that no target position can overflow.
+bool ClipToFrame(int32_t& column, int32_t& row, BlitRect& rect) {
+  const int64_t left_cut = std::max<int64_t>(0, -int64_t{column});
+  const int64_t top_cut = std::max<int64_t>(0, -int64_t{row});
+  const int64_t x = column + left_cut;
+  const int64_t y = row + top_cut;
+  const int64_t first_column = rect.first_column + left_cut;
+  const int64_t first_row = rect.first_row + top_cut;
+  const int64_t end_column = std::min<int64_t>(rect.end_column, first_column + FrameWidth - x);
+  const int64_t end_row = std::min<int64_t>(rect.end_row, first_row + FrameHeight - y);
+  if (first_column >= end_column || first_row >= end_row) return false;
+  column = static_cast<int32_t>(x);
+  row = static_cast<int32_t>(y);
+  rect = BlitRect{static_cast<int32_t>(first_row), static_cast<int32_t>(end_row),
+                  static_cast<int32_t>(first_column), static_cast<int32_t>(end_column)};
+  return true;
+}
+
+// The renderer keeps its tiles inside the frame; other callers get the same safety as the sprite
+// copies, with pixels outside the frame dropped.
+void BlitTile(int32_t column, int32_t row, const BlitRect& rect) {
+  BlitRect visible = rect;
+  if (!ClipToFrame(column, row, visible)) return;
+#if TIVALOREN_HAVE_AVX2
+  if (ActivePath == BlitPath::Avx2) return BlitTileAvx2(column, row, visible);
+#endif
+  BlitTilePlain(column, row, visible);
+}
+
+void RenderFrame() {
+  VdpUpdateTableBases();
+#if TIVALOREN_HAVE_AVX2
+  if (ActivePath == BlitPath::Avx2) {
+    DrawScreenAvx2();
+  } else {
+    DrawScreenPlain();
+  }
+#else
+  DrawScreenPlain();
+#endif
+  RenderSprites();
+}
 
 }  // namespace tivaloren

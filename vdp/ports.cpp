@@ -44,6 +44,11 @@ uint8_t VdpReadPort(uint16_t address) {
   return (address & 2) ? ReadStatus() : ReadData();
 }
 
+uint8_t VdpPeekPort(uint16_t address) {
+  if (address >= 0x8C00 || (address & 1)) return 0;
+  return (address & 2) ? Vdp.VdpStatus : Vdp.VRAM[Vdp.VDPADD & 0x3FFF];
+}
+
 void VdpWritePort(uint16_t address, uint8_t value) {
   if (address < 0x8C00 || (address & 1)) return;
   if (address & 2) {

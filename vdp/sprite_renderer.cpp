@@ -1,9 +1,232 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "vdp/render_internal.h"
 #include "vdp/renderer.h"
+#include "vdp/vdp.h"
 
 namespace tivaloren {
 
 uint8_t SpriteBuffer[16 * 16];
 
-void RenderSprites() {}
+namespace {
+
+constexpr int SpriteSide = 16;
+constexpr int ListLength = 32;
+constexpr uint8_t EndOfList = 0xD0;
+
+// A 16x16 pattern is four 8x8 blocks, down the left half and then down the right, so that buffer
+// row r takes pattern bytes r and r + 16. It covers the whole buffer; an 8x8 pattern leaves all
+// but the top-left quarter clear.
+void BuildSprite(const uint8_t* pattern, uint8_t colour, bool large) {
+  const uint64_t ink = RepeatByte(colour);
+  if (!large) {
+    std::memset(SpriteBuffer, 0, sizeof SpriteBuffer);
+    for (int r = 0; r < 8; ++r) StoreRow(&SpriteBuffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
+    return;
+  }
+#pragma GCC unroll 16
+  for (int r = 0; r < SpriteSide; ++r) {
+    StoreRow(&SpriteBuffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
+    StoreRow(&SpriteBuffer[r * SpriteSide + 8], SpreadBits[pattern[r + 16]] & ink);
+  }
+}
+
+// The frame pixels a magnified copy covers; a source pixel can be cut in half at an edge.
+struct Window {
+  int32_t first_x, end_x, first_y, end_y;
+};
+
+bool VisibleWindow(int32_t column, int32_t row, const BlitRect& rect, Window& window) {
+  const int64_t width = 2 * (int64_t{rect.end_column} - rect.first_column);
+  const int64_t height = 2 * (int64_t{rect.end_row} - rect.first_row);
+  window.first_x = std::max(column, 0);
+  window.first_y = std::max(row, 0);
+  window.end_x = static_cast<int32_t>(std::clamp<int64_t>(column + width, 0, FrameWidth));
+  window.end_y = static_cast<int32_t>(std::clamp<int64_t>(row + height, 0, FrameHeight));
+  return window.first_x < window.end_x && window.first_y < window.end_y;
+}
+
+void BlitSpritePlain(int32_t column, int32_t row, const BlitRect& rect) {
+  const int32_t width = rect.end_column - rect.first_column;
+  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
+    const uint8_t* codes = &SpriteBuffer[r * SpriteSide + rect.first_column];
+    for (int32_t c = 0; c < width; ++c) {
+      if (codes[c] != 0) target[c] = Palette[codes[c]];
+    }
+  }
+}
+
+void BlitSpriteMagnifiedPlain(int32_t column, int32_t row, const BlitRect& rect, const Window& window) {
+  for (int32_t y = window.first_y; y < window.end_y; ++y) {
+    const uint8_t* source = &SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+    for (int32_t x = window.first_x; x < window.end_x; ++x) {
+      const uint8_t code = source[(x - column) / 2];
+      if (code != 0) FrameBuffer[y * FrameWidth + x] = Palette[code];
+    }
+  }
+}
+
+#if TIVALOREN_HAVE_AVX2
+// The vector path takes whole 16-pixel rows of the buffer whose full width lands in the frame.
+// A row's 16 codes sit in both lanes; an order table places them so that interleaving the
+// looked-up low and high palette bytes lane by lane gives frame pixels in memory order.
+constexpr int8_t Order(int lane, int byte, bool magnified) {
+  return static_cast<int8_t>(magnified ? lane * 4 + byte / 8 * 8 + byte % 8 / 2 : lane * 8 + byte % 8);
+}
+
+template <bool magnified>
+TIVALOREN_AVX2 __m256i LoadOrder() {
+  alignas(32) static constexpr auto order = [] {
+    std::array<int8_t, 32> bytes{};
+    for (int i = 0; i < 32; ++i) bytes[i] = Order(i / 16, i % 16, magnified);
+    return bytes;
+  }();
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(order.data()));
+}
+
+// The palette tables with code 0 giving 0: transparent pixels come out as zero.
+struct SpriteTables {
+  __m256i low;
+  __m256i high;
+};
+
+TIVALOREN_AVX2 SpriteTables LoadSpriteTables() {
+  const __m256i not_code_0 = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  return {_mm256_and_si256(LoadTable(PaletteLowBytes), not_code_0),
+          _mm256_and_si256(LoadTable(PaletteHighBytes), not_code_0)};
+}
+
+// Sixteen codes in both lanes and the mask of the transparent ones; false when all are.
+TIVALOREN_AVX2 bool LoadSpriteRow(const uint8_t* codes, __m256i& row, __m256i& clear) {
+  row = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
+  clear = _mm256_cmpeq_epi8(row, _mm256_setzero_si256());
+  return _mm256_movemask_epi8(clear) != -1;
+}
+
+// Up to 32 frame pixels to write (zero where transparent) and masks of those that stay.
+struct SpritePixels {
+  __m256i first, second;
+  __m256i keep_first, keep_second;
+};
+
+TIVALOREN_AVX2 SpritePixels LookUpSprite(__m256i row, __m256i clear, __m256i order,
+                                         const SpriteTables& tables) {
+  const __m256i codes = _mm256_shuffle_epi8(row, order);
+  const __m256i keep = _mm256_shuffle_epi8(clear, order);
+  const __m256i low_bytes = _mm256_shuffle_epi8(tables.low, codes);
+  const __m256i high_bytes = _mm256_shuffle_epi8(tables.high, codes);
+  return {_mm256_unpacklo_epi8(low_bytes, high_bytes), _mm256_unpackhi_epi8(low_bytes, high_bytes),
+          _mm256_unpacklo_epi8(keep, keep), _mm256_unpackhi_epi8(keep, keep)};
+}
+
+TIVALOREN_AVX2 void Blend(uint16_t* target, __m256i pixels, __m256i keep) {
+  __m256i* place = reinterpret_cast<__m256i*>(target);
+  _mm256_storeu_si256(place, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(place), keep), pixels));
+}
+
+// The rectangle is already clipped to the frame.
+TIVALOREN_AVX2 void BlitSpriteAvx2(int32_t column, int32_t row, const BlitRect rect) {
+  const SpriteTables tables = LoadSpriteTables();
+  const __m256i order = LoadOrder<false>();
+  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
+    __m256i codes, clear;
+    if (!LoadSpriteRow(&SpriteBuffer[r * SpriteSide + rect.first_column], codes, clear)) continue;
+    const SpritePixels pixels = LookUpSprite(codes, clear, order, tables);
+    Blend(target, pixels.first, pixels.keep_first);
+  }
+}
+
+// One source row into one frame row, or into two when both lie inside the frame.
+template <bool both_rows>
+TIVALOREN_AVX2 void MagnifyRow(const uint8_t* codes, uint16_t* target, __m256i order,
+                               const SpriteTables& tables) {
+  __m256i row, clear;
+  if (!LoadSpriteRow(codes, row, clear)) return;
+  const SpritePixels pixels = LookUpSprite(row, clear, order, tables);
+  Blend(target, pixels.first, pixels.keep_first);
+  Blend(target + 16, pixels.second, pixels.keep_second);
+  if (!both_rows) return;
+  Blend(target + FrameWidth, pixels.first, pixels.keep_first);
+  Blend(target + FrameWidth + 16, pixels.second, pixels.keep_second);
+}
+
+// Frame row y shows source row first_row + (y - row) / 2; the top or the bottom edge can cut a
+// source row's pair of frame rows in half.
+TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(int32_t column, int32_t row, const BlitRect rect,
+                                            const Window window) {
+  const SpriteTables tables = LoadSpriteTables();
+  const __m256i order = LoadOrder<true>();
+  int32_t y = window.first_y;
+  const uint8_t* codes = &SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+  uint16_t* target = &FrameBuffer[y * FrameWidth + column];
+  if ((y - row) % 2 != 0) {
+    MagnifyRow<false>(codes, target, order, tables);
+    ++y, codes += SpriteSide, target += FrameWidth;
+  }
+  for (; y + 1 < window.end_y; y += 2, codes += SpriteSide, target += 2 * FrameWidth) {
+    MagnifyRow<true>(codes, target, order, tables);
+  }
+  if (y < window.end_y) MagnifyRow<false>(codes, target, order, tables);
+}
+#endif
+
+}  // namespace
+
+// Pixels outside the frame are dropped.
+void BlitSprite(int32_t column, int32_t row, const BlitRect& rect) {
+  BlitRect visible = rect;
+  if (!ClipToFrame(column, row, visible)) return;
+#if TIVALOREN_HAVE_AVX2
+  if (ActivePath == BlitPath::Avx2 && visible.end_column - visible.first_column == SpriteSide) {
+    return BlitSpriteAvx2(column, row, visible);
+  }
+#endif
+  BlitSpritePlain(column, row, visible);
+}
+
+void BlitSpriteMagnified(int32_t column, int32_t row, const BlitRect& rect) {
+  Window window;
+  if (!VisibleWindow(column, row, rect, window)) return;
+#if TIVALOREN_HAVE_AVX2
+  const bool whole_rows = rect.end_column - rect.first_column == SpriteSide && column >= 0 &&
+                          column <= FrameWidth - 2 * SpriteSide;
+  if (ActivePath == BlitPath::Avx2 && whole_rows) return BlitSpriteMagnifiedAvx2(column, row, rect, window);
+#endif
+  BlitSpriteMagnifiedPlain(column, row, rect, window);
+}
+
+// Entries are drawn in list order, so a later entry covers an earlier one.
+void RenderSprites() {
+  const uint8_t* list = &Vdp.VRAM[Vdp.SAL];
+  const uint8_t* patterns = &Vdp.VRAM[Vdp.SDT];
+  const bool large = Vdp.VR[1] & 0x02;
+  const bool magnified = Vdp.VR[1] & 0x01;
+  int count = 0;
+  while (count < ListLength && list[count * 4] != EndOfList) ++count;
+  for (const uint8_t* entry = list; entry < list + count * 4; entry += 4) {
+    const uint8_t y = entry[0];
+    const uint8_t x = entry[1];
+    const unsigned name = large ? entry[2] & 0xFC : entry[2];
+    const uint8_t attribute = entry[3];
+    const int32_t top = y == 0xFF ? 0 : y + 1;
+    const int32_t left = attribute & 0x10 ? x - 32 : x;  // early clock
+    const uint8_t colour = attribute & 0x0F;
+    // A sprite below the last row does not wrap to the top; like colour 0 it is skipped, and
+    // the entries after it still count.
+    if (top >= FrameHeight || colour == 0) continue;
+    BuildSprite(patterns + name * 8, colour, large);
+    const BlitRect whole{0, SpriteSide, 0, SpriteSide};
+    if (magnified) {
+      BlitSpriteMagnified(left, top, whole);
+    } else {
+      BlitSprite(left, top, whole);
+    }
+  }
+}
 
 }  // namespace tivaloren

@@ -31,5 +31,7 @@ void VdpWritePort(uint16_t address, uint8_t value);
 void VdpWriteRegister(uint8_t number, uint8_t value);
 void VdpUpdateTableBases();
 void VdpReset();
+// What a read of the port would return, without its side effects (for tracing).
+uint8_t VdpPeekPort(uint16_t address);
 
 }  // namespace tivaloren

@@ -1,0 +1,66 @@
+// Emulated instructions per second on a realistic mix (no rendering), and the headless runner end
+// to end on a ROM that polls the status every frame.
+//
+// Host instructions per emulated instruction, repeatable on a noisy machine:
+//   bash bench/count_host_instructions.sh build/default
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+#include "bench/instruction_mix.h"
+#include "machine/machine.h"
+#include "machine/memory_bus.h"
+#include "runner/headless_run.h"
+
+namespace tivaloren::bench {
+namespace {
+
+void LoadWords(std::span<const uint16_t> words) {
+  ClearMachineToPowerOn();
+  for (size_t i = 0; i < words.size(); ++i) {
+    RomImage[2 * i] = static_cast<uint8_t>(words[i] >> 8);
+    RomImage[2 * i + 1] = static_cast<uint8_t>(words[i]);
+  }
+  ResetMachine();
+}
+
+void InstructionMixThroughput(benchmark::State& state) {
+  LoadWords(InstructionMix);
+  RunControl control;
+  constexpr uint64_t Batch = 1'000'000;
+  for (auto _ : state) {
+    control.instruction_limit += Batch;
+    RunLoop(control);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
+  state.counters["frames"] = static_cast<double>(control.frames);
+}
+BENCHMARK(InstructionMixThroughput)->Unit(benchmark::kMillisecond);
+
+void RunnerSixtyFrames(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / ("tivaloren-bench-" + std::to_string(getpid()));
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (uint16_t word : StatusPoll) out.put(static_cast<char>(word >> 8)).put(static_cast<char>(word));
+  }
+  runner::RunOptions options;
+  options.rom_path = path.string();
+  options.frame_limit = 60;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    runner::RunResult result;
+    runner::RunHeadless(options, result);
+    frames += result.frames;
+  }
+  std::filesystem::remove(path);
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(RunnerSixtyFrames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tivaloren::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+// One drawn frame: 768 tiles naming all 256 patterns, then 32 magnified 16x16 sprites.
+//
+// Host instructions per frame, x86-64, GCC 12, default preset: 66,537 on the AVX2 path, 923,238 on
+// the plain one. Reproduce with callgrind, where the difference of two run lengths cancels start-up:
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/default/bench/render_bench --frames=1
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/default/bench/render_bench --frames=101
+// and divide the difference of the two "Collected" figures by 100. Add --plain after --frames=N
+// for the plain path.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "vdp/blit_paths.h"
+#include "vdp/renderer.h"
+#include "vdp/vdp.h"
+
+namespace tivaloren {
+namespace {
+
+constexpr uint16_t ScreenImage = 0x3800;     // VR2 0x0E
+constexpr uint16_t ColourTable = 0x2000;     // VR3 0x80
+constexpr uint16_t Patterns = 0x0000;        // VR4 0x00
+constexpr uint16_t SpriteList = 0x1B00;      // VR5 0x36
+constexpr uint16_t SpritePatterns = 0x3000;  // VR6 0x06
+
+// A ball, 16x16: round edges give runs that are partly transparent.
+void PlaceBallPattern() {
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      if (std::hypot(r - 7.5, c - 7.5) > 7.8) continue;
+      const int byte = (c / 8) * 16 + (r / 8) * 8 + r % 8;  // quadrants: left column first
+      Vdp.VRAM[SpritePatterns + byte] |= static_cast<uint8_t>(0x80 >> (c % 8));
+    }
+  }
+}
+
+void SetUpScene() {
+  VdpReset();
+  const uint8_t registers[8] = {0x00, 0x03, 0x0E, 0x80, 0x00, 0x36, 0x06, 0x04};
+  std::memcpy(Vdp.VR, registers, sizeof registers);
+  std::mt19937 random(9918);
+  for (int i = 0; i < 2048; ++i) Vdp.VRAM[Patterns + i] = static_cast<uint8_t>(random());
+  for (int i = 0; i < 32; ++i) Vdp.VRAM[ColourTable + i] = static_cast<uint8_t>(random());
+  for (int i = 0; i < 768; ++i) Vdp.VRAM[ScreenImage + i] = static_cast<uint8_t>(i * 37);
+  PlaceBallPattern();
+  for (int i = 0; i < 32; ++i) {
+    uint8_t* entry = &Vdp.VRAM[SpriteList + 4 * i];
+    entry[0] = static_cast<uint8_t>(8 + i / 8 * 40);
+    entry[1] = static_cast<uint8_t>(4 + i % 8 * 28);
+    entry[2] = 0;
+    entry[3] = static_cast<uint8_t>(1 + i % 15);
+  }
+}
+
+void BM_RenderFrame(benchmark::State& state, BlitPath path) {
+  if (!SelectBlitPath(path)) {
+    state.SkipWithError("the processor lacks this path");
+    return;
+  }
+  SetUpScene();
+  for (auto _ : state) {
+    RenderFrame();
+    benchmark::DoNotOptimize(FrameBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_RenderFrame, plain, BlitPath::Plain);
+BENCHMARK_CAPTURE(BM_RenderFrame, avx2, BlitPath::Avx2);
+
+// --frames=N [--plain]: draws N frames and nothing else, for instruction counts.
+bool RenderFramesOnly(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--frames=", 9) != 0) return false;
+  const long frames = std::strtol(argv[1] + 9, nullptr, 10);
+  if (argc > 2 && std::strcmp(argv[2], "--plain") == 0) SelectBlitPath(BlitPath::Plain);
+  SetUpScene();
+  for (long i = 0; i < frames; ++i) RenderFrame();
+  std::printf("%ld frames, checksum %u\n", frames, static_cast<unsigned>(FrameBuffer[12345]));
+  return true;
+}
+
+}  // namespace
+}  // namespace tivaloren
+
+int main(int argc, char** argv) {
+  if (tivaloren::RenderFramesOnly(argc, argv)) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

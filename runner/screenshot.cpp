@@ -1,0 +1,47 @@
+#include "runner/screenshot.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "vdp/renderer.h"
+
+namespace tivaloren::runner {
+namespace {
+
+// A 5-bit channel widened so that 31 becomes 255 and 0 stays 0.
+uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
+
+std::vector<uint8_t> FrameAsRgb() {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(FrameWidth * FrameHeight * 3);
+  for (uint16_t pixel : FrameBuffer) {
+    rgb.push_back(Widen((pixel >> 10) & 31));
+    rgb.push_back(Widen((pixel >> 5) & 31));
+    rgb.push_back(Widen(pixel & 31));
+  }
+  return rgb;
+}
+
+}  // namespace
+
+std::string WriteScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgb = FrameAsRgb();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = FrameWidth;
+  image.height = FrameHeight;
+  image.format = PNG_FORMAT_RGB;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return std::strerror(errno);
+  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written) return image.message[0] ? image.message : "cannot write the PNG data";
+  if (!closed) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace tivaloren::runner

@@ -1,0 +1,86 @@
+#include "runner/state_dump.h"
+
+#include <string>
+
+#include "cpu/cpu_state.h"
+#include "machine/frame_timing.h"
+#include "machine/memory_bus.h"
+#include "vdp/vdp.h"
+
+namespace tivaloren::runner {
+namespace {
+
+std::string Hex(const uint8_t* bytes, size_t count) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    text += Digits[bytes[i] >> 4];
+    text += Digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + "\"";
+}
+
+void WriteVdp(std::FILE* out) {
+  std::fputs("  \"vdp\": {\"regs\": [", out);
+  for (int i = 0; i < 8; ++i) std::fprintf(out, "%s\"%02X\"", i ? ", " : "", Vdp.VR[i]);
+  std::fprintf(out, "], \"status\": \"%02X\", \"vdpadd\": \"%04X\", \"latch\": %d},\n", Vdp.VdpStatus,
+               Vdp.VDPADD, Vdp.LatchCount);
+}
+
+void WriteCru(std::FILE* out) {
+  std::fputs("  \"cru\": [", out);
+  const char* separator = "";
+  for (int i = 0; i < CruBitCount; ++i) {
+    if (!CruBits[i]) continue;
+    std::fprintf(out, "%s%d", separator, i);
+    separator = ", ";
+  }
+  std::fputs("],\n", out);
+}
+
+void WriteReports(std::FILE* out, const RunResult& result) {
+  std::fprintf(out, "  \"report_count\": %llu,\n  \"reports\": [",
+               static_cast<unsigned long long>(result.report_count));
+  for (size_t i = 0; i < result.reports.size(); ++i) {
+    std::fprintf(out, "%s%s", i ? ", " : "", JsonString(result.reports[i]).c_str());
+  }
+  std::fputs("]\n", out);
+}
+
+}  // namespace
+
+void WriteStateDump(std::FILE* out, const RunResult& result) {
+  std::fprintf(out, "{\n  \"pc\": \"%04X\",\n  \"wp\": \"%04X\",\n  \"st\": \"%04X\",\n  \"ir\": \"%04X\",\n",
+               Cpu.PC, Cpu.WP, Cpu.ST, Cpu.IR);
+  std::fprintf(out, "  \"executing_x\": %d,\n  \"instructions\": %llu,\n  \"frames\": %llu,\n",
+               Cpu.ExecutingX ? 1 : 0, static_cast<unsigned long long>(result.instructions),
+               static_cast<unsigned long long>(result.frames));
+  std::fprintf(out, "  \"scanline\": %u,\n  \"frame_pending\": %s,\n", ScanlineCounter,
+               FramePending ? "true" : "false");
+  std::fprintf(out, "  \"onchip_ram\": \"%s\",\n", Hex(OnChipRam, OnChipRamSize).c_str());
+  std::fprintf(out, "  \"vram\": \"%s\",\n", Hex(Vdp.VRAM, VramSize).c_str());
+  WriteVdp(out);
+  WriteCru(out);
+  WriteReports(out, result);
+  std::fputs("}\n", out);
+}
+
+}  // namespace tivaloren::runner

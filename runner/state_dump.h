@@ -1,0 +1,12 @@
+// The --dump JSON object: CPU, timing, on-chip RAM, VRAM, VDP registers, CRU cells and reports.
+#pragma once
+
+#include <cstdio>
+
+#include "runner/headless_run.h"
+
+namespace tivaloren::runner {
+
+void WriteStateDump(std::FILE* out, const RunResult& result);
+
+}  // namespace tivaloren::runner

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "cpu/instruction_set.h"
+#include "cpu/instructions.h"
+#include "cpu_test.h"
+#include "vdp/vdp.h"
+
+namespace tivaloren::testing {
+namespace {
+
+using DispatchTableTest = CpuTest;
+
+// Forms with general operands have a handler per addressing mode; the family tests run each mode.
+struct Range {
+  uint16_t first;
+  uint16_t last;
+  HandlerChoice handler;
+  const char* name;
+};
+
+// The instruction-word map, written out range by range, independently of the decoder.
+const Range Ranges[] = {
+    {0x0000, 0x01FF, IllegalOpcode, "illegal"},
+    {0x0200, 0x021F, OpLI, "LI"},
+    {0x0220, 0x023F, OpAI, "AI"},
+    {0x0240, 0x025F, OpANDI, "ANDI"},
+    {0x0260, 0x027F, OpORI, "ORI"},
+    {0x0280, 0x029F, OpCI, "CI"},
+    {0x02A0, 0x02BF, OpSTWP, "STWP"},
+    {0x02C0, 0x02DF, OpSTST, "STST"},
+    {0x02E0, 0x02FF, OpLWPI, "LWPI"},
+    {0x0300, 0x031F, OpLIMI, "LIMI"},
+    {0x0320, 0x033F, IllegalOpcode, "illegal"},
+    {0x0340, 0x035F, OpIDLE, "IDLE"},
+    {0x0360, 0x037F, OpRSET, "RSET"},
+    {0x0380, 0x039F, OpRTWP, "RTWP"},
+    {0x03A0, 0x03BF, OpCKON, "CKON"},
+    {0x03C0, 0x03DF, OpCKOF, "CKOF"},
+    {0x03E0, 0x03FF, OpLREX, "LREX"},
+    {0x0400, 0x043F, OpBLWP, "BLWP"},
+    {0x0440, 0x047F, OpB, "B"},
+    {0x0480, 0x04BF, OpX, "X"},
+    {0x04C0, 0x04FF, OpCLR, "CLR"},
+    {0x0500, 0x053F, OpNEG, "NEG"},
+    {0x0540, 0x057F, OpINV, "INV"},
+    {0x0580, 0x05BF, OpINC, "INC"},
+    {0x05C0, 0x05FF, OpINCT, "INCT"},
+    {0x0600, 0x063F, OpDEC, "DEC"},
+    {0x0640, 0x067F, OpDECT, "DECT"},
+    {0x0680, 0x06BF, OpBL, "BL"},
+    {0x06C0, 0x06FF, OpSWPB, "SWPB"},
+    {0x0700, 0x073F, OpSETO, "SETO"},
+    {0x0740, 0x077F, OpABS, "ABS"},
+    {0x0780, 0x07FF, IllegalOpcode, "illegal"},
+    {0x0800, 0x08FF, OpSRA, "SRA"},
+    {0x0900, 0x09FF, OpSRL, "SRL"},
+    {0x0A00, 0x0AFF, OpSLA, "SLA"},
+    {0x0B00, 0x0BFF, OpSRC, "SRC"},
+    {0x0C00, 0x0FFF, IllegalOpcode, "illegal"},
+    {0x1000, 0x10FF, OpJMP, "JMP"},
+    {0x1100, 0x11FF, OpJLT, "JLT"},
+    {0x1200, 0x12FF, OpJLE, "JLE"},
+    {0x1300, 0x13FF, OpJEQ, "JEQ"},
+    {0x1400, 0x14FF, OpJHE, "JHE"},
+    {0x1500, 0x15FF, OpJGT, "JGT"},
+    {0x1600, 0x16FF, OpJNE, "JNE"},
+    {0x1700, 0x17FF, OpJNC, "JNC"},
+    {0x1800, 0x18FF, OpJOC, "JOC"},
+    {0x1900, 0x19FF, OpJNO, "JNO"},
+    {0x1A00, 0x1AFF, OpJL, "JL"},
+    {0x1B00, 0x1BFF, OpJH, "JH"},
+    {0x1C00, 0x1CFF, OpJOP, "JOP"},
+    {0x1D00, 0x1DFF, OpSBO, "SBO"},
+    {0x1E00, 0x1EFF, OpSBZ, "SBZ"},
+    {0x1F00, 0x1FFF, OpTB, "TB"},
+    {0x2000, 0x23FF, OpCOC, "COC"},
+    {0x2400, 0x27FF, OpCZC, "CZC"},
+    {0x2800, 0x2BFF, OpXOR, "XOR"},
+    {0x2C00, 0x2FFF, OpXOP, "XOP"},
+    {0x3000, 0x33FF, OpLDCR, "LDCR"},
+    {0x3400, 0x37FF, OpSTCR, "STCR"},
+    {0x3800, 0x3BFF, OpMPY, "MPY"},
+    {0x3C00, 0x3FFF, OpDIV, "DIV"},
+    {0x4000, 0x4FFF, OpSZC, "SZC"},
+    {0x5000, 0x5FFF, OpSZCB, "SZCB"},
+    {0x6000, 0x6FFF, OpS, "S"},
+    {0x7000, 0x7FFF, OpSB, "SB"},
+    {0x8000, 0x8FFF, OpC, "C"},
+    {0x9000, 0x9FFF, OpCB, "CB"},
+    {0xA000, 0xAFFF, OpA, "A"},
+    {0xB000, 0xBFFF, OpAB, "AB"},
+    {0xC000, 0xCFFF, OpMOV, "MOV"},
+    {0xD000, 0xDFFF, OpMOVB, "MOVB"},
+    {0xE000, 0xEFFF, OpSOC, "SOC"},
+    {0xF000, 0xFFFF, OpSOCB, "SOCB"},
+};
+
+// The ranges follow one another without gap from 0000 to FFFF, so the sweep covers every word and
+// every boundary of the map.
+TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
+  uint32_t next = 0;
+  for (const Range& range : Ranges) {
+    ASSERT_EQ(range.first, next) << range.name;
+    for (uint32_t word = range.first; word <= range.last; ++word) {
+      if (DispatchTable[word] != range.handler.For(static_cast<uint16_t>(word))) {
+        ADD_FAILURE() << std::hex << "word " << word << " is not " << range.name;
+        break;
+      }
+    }
+    next = uint32_t{range.last} + 1;
+  }
+  EXPECT_EQ(next, 0x10000u);
+}
+
+TEST_F(DispatchTableTest, ExactlyTheFourUndefinedRangesAreIllegal) {
+  EXPECT_EQ(std::count(std::begin(DispatchTable), std::end(DispatchTable), IllegalOpcode), 1696);
+}
+
+TEST_F(DispatchTableTest, BuildingAgainGivesTheSameTable) {
+  const std::vector<InstructionHandler> first(std::begin(DispatchTable), std::end(DispatchTable));
+  std::fill(std::begin(DispatchTable), std::end(DispatchTable), OpJMP);
+  BuildDispatchTable();
+  BuildDispatchTable();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), std::begin(DispatchTable)));
+}
+
+// The fetch reads the word at PC and steps PC past it, wrapping at the top of memory.
+TEST_F(DispatchTableTest, FetchAtFFFEWrapsPcToZero) {
+  SetRam(0xFFFE, 0x0581);  // INC R1
+  Cpu.PC = 0xFFFE;
+  Step();
+  EXPECT_EQ(Cpu.PC, 0x0000);
+  EXPECT_EQ(Cpu.IR, 0x0581);
+  EXPECT_EQ(Register(1), 1);
+}
+
+// A PC on the VDP data port shows whether a fetch happened: each read there advances VDPADD.
+TEST_F(DispatchTableTest, WhileExecutingXNothingIsFetched) {
+  Cpu.PC = 0x8800;
+  Cpu.IR = 0x0581;  // INC R1
+  Cpu.ExecutingX = 1;
+  Step();
+  EXPECT_EQ(Vdp.VDPADD, 0);
+  EXPECT_EQ(Cpu.PC, 0x8800);
+  EXPECT_EQ(Register(1), 1);
+  EXPECT_EQ(Cpu.ExecutingX, 1);
+
+  Cpu.ExecutingX = 0;
+  Step();  // fetches 0000 from the port: an illegal opcode
+  EXPECT_EQ(Vdp.VDPADD, 1);
+  EXPECT_EQ(Cpu.PC, 0x8802);
+  EXPECT_EQ(host.reports, std::vector<std::string>{"Illegal opcode!"});
+}
+
+}  // namespace
+}  // namespace tivaloren::testing

@@ -1,0 +1,240 @@
+// The runner as users call it: exit statuses, limits, the dump, reports and the screenshot.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runner/screenshot.h"
+#include "vdp/renderer.h"
+
+namespace tivaloren::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string output;  // stdout and stderr together
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir_); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Rom(const std::string& name, const std::vector<uint16_t>& words) {
+    const fs::path path = dir_ / name;
+    std::ofstream out(path, std::ios::binary);
+    for (uint16_t word : words) out.put(static_cast<char>(word >> 8)).put(static_cast<char>(word));
+    return path.string();
+  }
+
+  static Outcome Run(const std::string& arguments) {
+    const std::string command = std::string(TIVALOREN_RUN) + " " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buffer;
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+
+  // The value of a top-level key of the dump, as written (a string keeps its quotes).
+  static std::string Field(const std::string& dump, const std::string& key) {
+    const std::string label = "\"" + key + "\": ";
+    size_t start = dump.find(label);
+    if (start == std::string::npos) return "<missing>";
+    start += label.size();
+    const size_t end = dump[start] == '"' ? dump.find('"', start + 1) + 1 : dump.find_first_of(",\n", start);
+    return dump.substr(start, end - start);
+  }
+
+  fs::path dir_ = fs::temp_directory_path() / ("tivaloren-runner-" + std::to_string(::getpid()));
+};
+
+constexpr uint16_t JmpSelf = 0x10FF;
+// MOVB @>8802,R0 then back: reads the status every other instruction.
+const std::vector<uint16_t> PollStatus = {0xD020, 0x8802, 0x10FD};
+
+TEST_F(RunnerTest, ExitStatuses) {
+  const std::string rom = Rom("loop.rom", {JmpSelf});
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--instructions 10 " + rom, 0, ""},
+      {"--help", 0, "Usage"},
+      {"--version", 0, "tivaloren-run"},
+      {"", 2, "ROM is required"},
+      {"--bogus " + rom, 2, "--bogus"},
+      {"--frames x " + rom, 2, "not a whole number"},
+      {"--instructions -5 " + rom, 2, "not a whole number"},
+      {"--frames 0 " + rom, 2, "at least 1"},
+      {(dir_ / "missing.rom").string(), 1, "missing.rom: No such file or directory"},
+      {dir_.string(), 1, "Is a directory"},
+      {"--instructions 1 --dump " + (dir_ / "no/dump.json").string() + " " + rom, 1, "dump.json"},
+      {"--instructions 1 --screenshot " + (dir_ / "no/shot.png").string() + " " + rom, 1, "shot.png"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.arguments << "\n" << outcome.output;
+  }
+}
+
+TEST_F(RunnerTest, UnreadableRomIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string rom = Rom("secret.rom", {JmpSelf});
+  fs::permissions(rom, fs::perms::none);
+  const Outcome outcome = Run(rom);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.output.find("Permission denied"), std::string::npos) << outcome.output;
+}
+
+TEST_F(RunnerTest, LimitsAndTiming) {
+  const std::string loop = Rom("loop.rom", {JmpSelf});
+  const std::string poll = Rom("poll.rom", PollStatus);
+  struct Case {
+    std::string arguments;
+    std::string instructions, frames, scanline, frame_pending;
+  };
+  const std::vector<Case> cases = {
+      {"--instructions 5368 " + loop, "5368", "1", "244", "true"},
+      {"--instructions 5367 " + loop, "5367", "0", "243", "false"},
+      {"--instructions 21 " + loop, "21", "0", "0", "false"},
+      {"--instructions 22 " + loop, "22", "0", "1", "false"},
+      {"--frames 2 " + poll, std::to_string(22 * (244 + 262)), "2", "244", "true"},
+      {"--frames 3 --instructions 6000 " + poll, "6000", "1", "10", "false"},
+      {"--frames 1 --instructions 60000 " + poll, "5368", "1", "244", "true"},
+      // Neither limit: sixty frames.
+      {poll, std::to_string(22 * (244 + 262 * 59)), "60", "244", "true"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run("--dump - " + c.arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(Field(outcome.output, "instructions"), c.instructions) << c.arguments;
+    EXPECT_EQ(Field(outcome.output, "frames"), c.frames) << c.arguments;
+    EXPECT_EQ(Field(outcome.output, "scanline"), c.scanline) << c.arguments;
+    EXPECT_EQ(Field(outcome.output, "frame_pending"), c.frame_pending) << c.arguments;
+  }
+}
+
+// LI R1,>1234; MOV R1,@>F010; SBO 3 (R12 = 0); data to VRAM; then an undefined word in a loop.
+TEST_F(RunnerTest, DumpHoldsTheMachineState) {
+  const std::string rom = Rom("state.rom", {0x0201, 0x1234, 0xC801, 0xF010, 0x1D03,  //
+                                            0x0200, 0x0041, 0xD800, 0x8C02,          // address >4100...
+                                            0x06C0, 0xD800, 0x8C02,                  // second byte
+                                            0xD801, 0x8C00,                          // VRAM[0100] = 12
+                                            0x0000, 0x10FE});
+  const Outcome outcome = Run("--instructions 15 --dump - " + rom);
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  const std::string& dump = outcome.output;
+  EXPECT_EQ(Field(dump, "pc"), "\"401E\"");
+  EXPECT_EQ(Field(dump, "wp"), "\"F000\"");
+  EXPECT_EQ(Field(dump, "ir"), "\"0000\"");
+  EXPECT_EQ(Field(dump, "executing_x"), "0");
+  EXPECT_EQ(Field(dump, "cru"), "[3]");
+  EXPECT_EQ(Field(dump, "report_count"), "4");
+  EXPECT_NE(dump.find("\"reports\": [\"Illegal opcode!\", \"Illegal opcode!\", \"Illegal opcode!\", "
+                      "\"Illegal opcode!\"]"),
+            std::string::npos);
+  EXPECT_NE(dump.find("\"vdp\": {\"regs\": [\"00\", \"00\", \"00\", \"00\", \"00\", \"00\", \"00\", \"00\"], "
+                      "\"status\": \"00\", \"vdpadd\": \"4101\", \"latch\": 0}"),
+            std::string::npos)
+      << dump;
+  const std::string ram = Field(dump, "onchip_ram");
+  ASSERT_EQ(ram.size(), 512u + 2);
+  EXPECT_EQ(ram.substr(1 + 0x10 * 2, 4), "1234");  // F010
+  EXPECT_EQ(ram.substr(1 + 0x02 * 2, 4), "1234");  // R1
+  const std::string vram = Field(dump, "vram");
+  ASSERT_EQ(vram.size(), 32768u + 2);
+  EXPECT_EQ(vram.substr(1 + 0x100 * 2, 2), "12");
+  EXPECT_NE(outcome.output.find("report: Illegal opcode!"), std::string::npos);
+}
+
+TEST_F(RunnerTest, KeepsTheFirstThousandReports) {
+  const std::string rom = Rom("reports.rom", {0x0000, 0x10FE});
+  const Outcome outcome = Run("--instructions 2500 --dump - " + rom);
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_EQ(Field(outcome.output, "report_count"), "1250");
+  const size_t reports = outcome.output.find("\"reports\": [");
+  ASSERT_NE(reports, std::string::npos);
+  size_t listed = 0;
+  for (size_t at = outcome.output.find("\"Illegal opcode!\"", reports); at != std::string::npos;
+       at = outcome.output.find("\"Illegal opcode!\"", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 1000u);
+}
+
+TEST_F(RunnerTest, TracePrintsEachTopLevelInstruction) {
+  const std::string rom = Rom("trace.rom", {0x0200, 0x1234, JmpSelf});
+  const Outcome outcome = Run("--instructions 4 --trace " + rom);
+  ASSERT_EQ(outcome.status, 0);
+  const std::regex line("(^|\\n)(4000|4004) ");
+  const auto count = std::distance(std::sregex_iterator(outcome.output.begin(), outcome.output.end(), line),
+                                   std::sregex_iterator());
+  EXPECT_EQ(count, 4) << outcome.output;
+}
+
+std::vector<uint8_t> ReadPng(const std::string& path, png_uint_32& width, png_uint_32& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  width = image.width;
+  height = image.height;
+  return pixels;
+}
+
+// Each 5-bit channel is widened as (c << 3) | (c >> 2).
+TEST_F(RunnerTest, ScreenshotWidensChannels) {
+  struct Case {
+    int x, y;
+    uint16_t pixel;
+    uint8_t r, g, b;
+  };
+  const Case cases[] = {{0, 0, 0x7C00, 255, 0, 0},
+                        {255, 0, 0x03E0, 0, 255, 0},
+                        {0, 191, 0x001F, 0, 0, 255},
+                        {255, 191, 0x2108, 66, 66, 66},
+                        {10, 20, 0x3DEF, 123, 123, 123}};
+  std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0);
+  for (const Case& c : cases) FrameBuffer[c.y * 256 + c.x] = c.pixel;
+  const std::string path = (dir_ / "shot.png").string();
+  ASSERT_EQ(runner::WriteScreenshot(path), "");
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint8_t> rgb = ReadPng(path, width, height);
+  ASSERT_EQ(width, 256u);
+  ASSERT_EQ(height, 192u);
+  for (const Case& c : cases) {
+    const uint8_t* p = &rgb[(c.y * 256 + c.x) * 3];
+    EXPECT_EQ(p[0], c.r);
+    EXPECT_EQ(p[1], c.g);
+    EXPECT_EQ(p[2], c.b);
+  }
+}
+
+TEST_F(RunnerTest, ScreenshotIsBlackWithoutAFrame) {
+  const std::string rom = Rom("loop.rom", {JmpSelf});
+  const std::string path = (dir_ / "black.png").string();
+  ASSERT_EQ(Run("--instructions 100 --screenshot " + path + " " + rom).status, 0);
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint8_t> rgb = ReadPng(path, width, height);
+  ASSERT_EQ(rgb.size(), 256u * 192 * 3);
+  EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), static_cast<long>(rgb.size()));
+}
+
+}  // namespace
+}  // namespace tivaloren::testing

@@ -1,0 +1,97 @@
+// The vector path must write exactly the pixels of the plain one, inside the frame and at its edges.
+#include "vdp/blit_paths.h"
+
+#include <algorithm>
+#include <random>
+
+#include "vdp/render_fixture.h"
+
+namespace tivaloren::testing {
+namespace {
+
+class BlitPathsTest : public RendererTest {
+ protected:
+  void SetUp() override {
+    RendererTest::SetUp();
+    if (!BlitPathAvailable(BlitPath::Avx2)) GTEST_SKIP() << "the processor has no vector path";
+  }
+  void TearDown() override {
+    SelectBlitPath(initial_path_);
+    RendererTest::TearDown();
+  }
+
+  uint8_t Byte() { return static_cast<uint8_t>(random_()); }
+  int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  uint8_t Code() { return Byte() & 1 ? 0 : Byte() & 0x0F; }  // half of them transparent
+
+  // Runs a drawing step on each path from the same frame of noise and compares the results.
+  template <typename Draw>
+  void ExpectSamePixels(Draw draw) {
+    Frame results[2];
+    const BlitPath paths[2] = {BlitPath::Plain, BlitPath::Avx2};
+    for (int i = 0; i < 2; ++i) {
+      std::copy(noise_.begin(), noise_.end(), FrameBuffer);
+      ASSERT_TRUE(SelectBlitPath(paths[i]));
+      draw();
+      results[i] = CurrentFrame();
+    }
+    EXPECT_TRUE(FramesEqual(results[0], results[1]));
+  }
+
+  BlitRect RandomRect(int rows, int columns) {
+    const int first_row = Between(0, rows - 1);
+    const int first_column = Between(0, columns - 1);
+    return {first_row, Between(first_row, rows), first_column, Between(first_column, columns)};
+  }
+
+  const BlitPath initial_path_ = ActiveBlitPath();
+  std::mt19937 random_{9918};
+  const Frame noise_ = [this] {
+    Frame frame(FrameWidth * FrameHeight);
+    for (uint16_t& pixel : frame) pixel = static_cast<uint16_t>(random_() & 0x7FFF);
+    return frame;
+  }();
+};
+
+// Random tables and registers; every other screen crowds its sprites onto the frame's edges.
+TEST_F(BlitPathsTest, RandomScreens) {
+  const uint8_t edge_rows[] = {0xB0, 0xB7, 0xBD, 0xBE, 0xFF, 0x00, 0x05};
+  for (int screen = 0; screen < 40; ++screen) {
+    SCOPED_TRACE(::testing::Message() << "screen " << screen);
+    for (uint8_t& byte : Vdp.VRAM) byte = Byte();
+    for (uint8_t& value : Vdp.VR) value = Byte();
+    if (screen % 2 == 1) {
+      VdpUpdateTableBases();
+      for (int i = 0; i < 32; ++i) {
+        uint8_t* entry = &Vdp.VRAM[Vdp.SAL + 4 * i];
+        entry[0] = edge_rows[Between(0, 6)];
+        entry[1] = static_cast<uint8_t>(Byte() & 1 ? Between(0, 0x20) : Between(0xD8, 0xFF));
+      }
+    }
+    ExpectSamePixels([] { RenderFrame(); });
+  }
+}
+
+TEST_F(BlitPathsTest, RandomBlits) {
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    for (uint8_t& code : SpriteBuffer) code = Code();
+    for (auto& row : PatternCache) {
+      for (uint8_t& code : row) code = Byte() & 0x0F;
+    }
+    // Whole rows half of the time: those are the ones the vector path takes.
+    const bool whole = round % 2 == 0;
+    BlitRect sprite = RandomRect(16, 16);
+    if (whole) sprite.first_column = 0, sprite.end_column = 16;
+    const int pattern = Between(0, 255);
+    const BlitRect tile = whole ? BlitRect{0, 8, pattern * 8, pattern * 8 + 8} : RandomRect(8, 2048);
+    const int column = Between(-40, 270);
+    const int row = Between(-40, 230);
+    ExpectSamePixels([&] { BlitSprite(column, row, sprite); });
+    ExpectSamePixels([&] { BlitSpriteMagnified(column, row, sprite); });
+    ExpectSamePixels([&] { BlitTile(column, row, tile); });
+  }
+}
+
+}  // namespace
+}  // namespace tivaloren::testing

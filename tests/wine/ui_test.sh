@@ -11,33 +11,42 @@ exe=$(realpath "$1") probe_exe=$(realpath "$2")
 export WINEPREFIX=$(realpath "$3") WINEDEBUG=-all LC_ALL=ja_JP.UTF-8
 work=$(realpath -m "$4") artifacts=$(realpath -m "$5")
 mkdir -p "$work" "$artifacts"
+: >"$work/wine.log"
 W64=/usr/lib/wine/wine64
 TITLE='Tivaloren v0.02J'
 SPLASH="$here/../../assets/splash.bmp"
 
-# Until the renderers draw frames, a presented frame is all black (the frame buffer is zero); the
-# splash has colour, so black at the client origin still shows that a frame replaced it. With the
-# renderers the test ROMs' backdrop (colour 4, 03E0) shows as pure green.
-FRAME_COLOUR=${FRAME_COLOUR:-#000000}
-
 started=$(now)
-elapsed() { printf '%6.2f' "$(echo "$(now) - $started" | bc)"; }
+elapsed() { awk -v a="$started" -v b="$(now)" 'BEGIN { printf "%6.2f", b - a }'; }
 step() { echo "[$(elapsed) s] $*"; }
 fail() {
   echo "FAIL: $*" >&2
   screenshot "$artifacts/failure.png" || true
+  tail -n 20 "$work/wine.log" >&2 || true
   exit 1
 }
 
 probe() { "$W64" "$probe_exe" "$@" | tr -d '\r'; }
 
-# Test ROMs, written as bytes. FRAME sets the backdrop to colour 4 (VR7) and then reads the VDP status
-# for ever, so every vertical blank draws and presents a frame.
-frame_program='0200 0400 D800 8C02 0200 8700 D800 8C02 D060 8802 10FD'
+# Test ROMs, written as bytes. FRAME sets up the screen and then reads the VDP status for ever, so
+# every vertical blank draws and presents a frame: a green backdrop (colour 4) with one red 8x8 tile
+# (pattern 1, all bits set, colour 2) in the top-left corner, which shows the frame's place and way up.
 rom() { local hex=${1// /}; printf "$(sed 's/../\\x&/g' <<<"$hex")" >"$2"; }
+vdp_writes() {  # PORT BYTE ...: each byte moved to its port, by LI R0 and MOVB R0,@PORT
+  while [ $# -gt 0 ]; do printf '0200 %s00 D800 %s ' "$2" "$1"; shift 2; done
+}
+C=8C02 D=8C00
+frame_program="$(vdp_writes \
+  $C 04 $C 87  $C 0C $C 83  $C 01 $C 84  $C 20 $C 85  $C 02 $C 86 \
+  $C 00 $C 40  $D 01 \
+  $C 00 $C 43  $D 20 \
+  $C 08 $C 48  $D FF $D FF $D FF $D FF $D FF $D FF $D FF $D FF) D060 8802 10FD"
+#  VR7 backdrop 4, VR3 CT at 0300, VR4 PDT at 0800, VR5/VR6 sprites at 1000 (all zero: none drawn);
+#  name 1 at the first tile; colour byte 20 for patterns 0-7; pattern 1 all set; then the status loop.
 rom "$frame_program" "$work/frame.bin"
 rom "0000 $frame_program" "$work/illegal.bin"          # an undefined word, then the frame program
 rom '0000 10FE' "$work/reporting.bin"                  # an undefined word over and over
+/usr/bin/convert -size 256x192 xc:'#00FF00' -fill '#FF0000' -draw 'rectangle 0,0 7,7' "$work/frame.png"
 
 APP=
 wait_exit() {  # PID TIMEOUT: the process's exit code, or 124 when it had to be killed
@@ -71,7 +80,7 @@ shows_splash_top_left() {
   crop "$SPLASH" 0 0 200 150 "$work/splash-part.png"
   [ "$(pixel_difference "$work/part.png" "$work/splash-part.png")" = 0 ]
 }
-shows_frame() { client_shot && [ "$(uniform_colour "$work/client.png")" = "$FRAME_COLOUR" ]; }
+shows_frame() { client_shot && [ "$(pixel_difference "$work/client.png" "$work/frame.png")" = 0 ]; }
 
 # Without a window manager, Wine sometimes makes the desktop the foreground window when a dialog
 # closes, and keys then reach no window; a user would click the window, and so does the test.
@@ -117,7 +126,7 @@ expect_report() {
 }
 
 step "start"
-"$W64" "$exe" & APP=$!
+"$W64" "$exe" 2>>"$work/wine.log" & APP=$!
 MAIN=$(wait_win "^$TITLE\$" 60)
 step "main window up"
 read -r wx wy ww wh style < <(probe frame)
@@ -137,7 +146,7 @@ xdotool type --delay 5 "$("$W64" winepath -w "$work/frame.bin" | tr -d '\r')"
 xdotool key Return
 wait_gone "$dialog" 10
 wait_for 10 shows_frame || fail "no frame at the client origin"
-step "Open through the dialog: frames at the client origin ($FRAME_COLOUR)"
+step "Open through the dialog: frames at the client origin, 1:1 and upright"
 choose f s
 wait_for 10 shows_splash || fail "Stop did not bring back the splash"
 step "Stop: splash again"
@@ -210,7 +219,7 @@ end_while_running() {
 end_while_running exit
 step "Exit while running: exit code 0"
 
-"$W64" "$exe" & APP=$!
+"$W64" "$exe" 2>>"$work/wine.log" & APP=$!
 MAIN=$(wait_win "^$TITLE\$" 60)
 end_while_running close
 step "second run: closing the window while running: exit code 0"

@@ -1,6 +1,6 @@
 # Helpers for the Wine UI test (sourced). They poll every 0.1 s and never sleep blindly.
 
-now() { date +%s.%N; }
+now() { echo "$EPOCHREALTIME"; }
 
 # REGEX [TIMEOUT] -> X id of the first visible window whose title matches.
 wait_win() {
@@ -37,21 +37,10 @@ wait_for() {
   return 1
 }
 
-screenshot() { import -window root "$1"; }
+screenshot() { /usr/bin/import -window root "$1"; }
 
 # PNG X Y W H OUT -> the region as its own picture.
 crop() { /usr/bin/convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$6"; }
-
-# PNG -> #RRGGBB when every pixel has that colour, else "mixed".
-uniform_colour() {
-  local colours
-  colours=$(/usr/bin/convert "$1" -format '%k' info:)
-  if [ "$colours" = 1 ]; then
-    /usr/bin/convert "$1" -format '%[hex:p{0,0}]' info: | sed 's/^/#/' | cut -c1-7
-  else
-    echo mixed
-  fi
-}
 
 # A B -> the number of pixels that differ.
 pixel_difference() { /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || true; }

@@ -122,7 +122,11 @@ expect_report() {
   report=$(report_box)
   grep -qx 'OWNER=main' <<<"$report" || fail "report box not owned by the main window: $report"
   grep -qxF "$1" <<<"$report" || fail "report box does not read '$1': $report"
-  xdotool search --onlyvisible --name "^$TITLE\$" | grep -vx "$MAIN" | head -1
+  wait_for 10 report_xid >/dev/null || fail "the report box has no X window"
+  report_xid
+}
+report_xid() {  # the box has the main window's title; its X window is the other one
+  xdotool search --onlyvisible --name "^$TITLE\$" | grep -vx "$MAIN" | head -1 | grep .
 }
 
 step "start"

@@ -1,18 +1,25 @@
 #include "runner/trace.h"
 
 #include "cpu/cpu_state.h"
-#include "cpu/instruction_set.h"
+#include "cpu/disassembler.h"
 #include "machine/memory_bus.h"
 
 namespace tivaloren::runner {
 
-// Memory is peeked, so tracing never changes what the VDP ports do.
+// Address, the instruction word and the extension words it uses, then the instruction. Memory is
+// peeked, so tracing never changes what the VDP ports do.
 void TraceWriter::BeforeInstruction() {
   const uint16_t pc = Cpu.PC;
-  const uint16_t word = PeekWord(pc);
-  const InstructionInfo* info = FindInstruction(word);
-  const std::string_view name = info ? info->mnemonic : std::string_view("DATA");
-  std::fprintf(out_, "%04X  %04X  %.*s\n", pc, word, static_cast<int>(name.size()), name.data());
+  const Disassembly line = DisassembleAt(pc, PeekWord);
+  std::fprintf(out_, "%04X ", pc);
+  for (int i = 0; i < 3; ++i) {
+    if (i < line.words) {
+      std::fprintf(out_, " %04X", PeekWord(static_cast<uint16_t>(pc + 2 * i)));
+    } else {
+      std::fputs("     ", out_);
+    }
+  }
+  std::fprintf(out_, "  %s\n", line.text.c_str());
 }
 
 }  // namespace tivaloren::runner

@@ -5,3 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
+# Headless: 60 frames of the demo ROM, the last one in demo.png, and one summary line.
+build/default/runner/tivaloren-run --frames 60 --screenshot demo.png --summary build/default/roms/demo.rom

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,14 +175,16 @@ TEST_F(RunnerTest, KeepsTheFirstThousandReports) {
   EXPECT_EQ(listed, 1000u);
 }
 
+// The nested instruction of X is part of its X's line, not a line of its own.
 TEST_F(RunnerTest, TracePrintsEachTopLevelInstruction) {
-  const std::string rom = Rom("trace.rom", {0x0200, 0x1234, JmpSelf});
+  const std::string rom = Rom("trace.rom", {0x0200, 0x1234, 0x0480, 0xC820, 0xF010, 0xF020, JmpSelf});
   const Outcome outcome = Run("--instructions 4 --trace " + rom);
   ASSERT_EQ(outcome.status, 0);
-  const std::regex line("(^|\\n)(4000|4004) ");
-  const auto count = std::distance(std::sregex_iterator(outcome.output.begin(), outcome.output.end(), line),
-                                   std::sregex_iterator());
-  EXPECT_EQ(count, 4) << outcome.output;
+  EXPECT_EQ(outcome.output,
+            "4000  0200 1234       LI   R0,>1234\n"
+            "4004  0480            X    R0\n"
+            "4006  C820 F010 F020  MOV  @>F010,@>F020\n"
+            "400C  10FF            JMP  >400C\n");
 }
 
 std::vector<uint8_t> ReadPng(const std::string& path, png_uint_32& width, png_uint_32& height) {

@@ -1,0 +1,91 @@
+// The tivaloren-asm program: files written, exit status, and nothing left behind after an error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AssemblerProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) /
+          ("tivaloren_asm_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs the program in the test folder; returns its exit status and keeps its stderr.
+  int Run(const std::string& arguments) {
+    const std::string command =
+        "cd '" + dir.string() + "' && '" TIVALOREN_ASM_PATH "' " + arguments + " 2>stderr.txt >/dev/null";
+    const int status = std::system(command.c_str());
+    errors = ReadFile(dir / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir;
+  std::string errors;
+};
+
+TEST_F(AssemblerProgramTest, WritesTheImageAndTheListing) {
+  WriteFile("main.asm", "  LI R0,>1234\n  COPY 'part.asm'\n");
+  WriteFile("part.asm", "  BYTE 'A'\n");
+  ASSERT_EQ(Run("main.asm -o out.rom -L out.lst"), 0) << errors;
+  EXPECT_EQ(ReadFile(dir / "out.rom"), std::string("\x02\x00\x12\x34\x41", 5));
+  EXPECT_NE(ReadFile(dir / "out.lst").find("4000  0200 1234         LI R0,>1234"), std::string::npos);
+  EXPECT_EQ(errors, "");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(AssemblerProgramTest, AnErrorLeavesNoOutputBehind) {
+  WriteFile("bad.asm", "  DATA 1\n  MOV R1,@NOWHERE\n");
+  WriteFile("out.rom", "from an earlier run");
+  WriteFile("out.lst", "from an earlier run");
+  EXPECT_EQ(Run("bad.asm -o out.rom -L out.lst"), 1);
+  EXPECT_EQ(errors,
+            "bad.asm:2:11: error: undefined symbol 'NOWHERE'\n"
+            "tivaloren-asm: 1 error, no output written\n");
+  EXPECT_FALSE(fs::exists(dir / "out.rom"));
+  EXPECT_FALSE(fs::exists(dir / "out.lst"));
+}
+
+TEST_F(AssemblerProgramTest, FailuresOutsideTheSourceExitWithStatusOne) {
+  EXPECT_EQ(Run("missing.asm -o out.rom"), 1);
+  EXPECT_EQ(errors, "tivaloren-asm: cannot read 'missing.asm': no such file\n");
+  fs::create_directory(dir / "folder.asm");
+  EXPECT_EQ(Run("folder.asm -o out.rom"), 1);
+  EXPECT_EQ(errors, "tivaloren-asm: cannot read 'folder.asm': is a directory\n");
+
+  WriteFile("ok.asm", "  DATA 1\n");
+  EXPECT_EQ(Run("ok.asm -o no/such/dir/out.rom"), 1);
+  EXPECT_NE(errors.find("cannot write 'no/such/dir/out.rom'"), std::string::npos) << errors;
+  EXPECT_EQ(Run("ok.asm -o ok.asm"), 1);
+  EXPECT_EQ(ReadFile(dir / "ok.asm"), "  DATA 1\n");
+  EXPECT_EQ(Run("ok.asm"), 1);  // -o is required
+  EXPECT_NE(errors.find("--output"), std::string::npos) << errors;
+  EXPECT_EQ(Run("ok.asm -o out.rom --bogus"), 1);
+  EXPECT_FALSE(fs::exists(dir / "out.rom"));
+  EXPECT_EQ(Run("--help"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "tools/asm/expression.h"
+
+#include <cctype>
+
+namespace tivaloren::assembler {
+namespace {
+
+constexpr int MaxNesting = 64;  // parentheses and unary signs; keeps hostile input off the stack limit
+
+bool IsSymbolStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsSymbolChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 99;
+}
+
+std::string Describe(char c) {
+  if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  return std::string("byte >") + Digits[byte >> 4] + Digits[byte & 0xF];
+}
+
+// Digits of the given base from field[i]; at least one, and no letter or digit run-on.
+bool ReadNumber(std::string_view field, size_t& i, int base, int32_t& value) {
+  const size_t start = i;
+  int64_t total = 0;
+  while (i < field.size() && IsSymbolChar(field[i])) {
+    const int digit = DigitValue(field[i]);
+    if (digit >= base) return false;
+    total = total * base + digit;
+    if (total > 0xFFFF) total = 0x10000;  // too large either way; stop growing
+    ++i;
+  }
+  value = static_cast<int32_t>(total);
+  return i > start;
+}
+
+const char* BaseName(int base) {
+  switch (base) {
+    case 16:
+      return "hexadecimal number";
+    case 2:
+      return "binary number";
+    default:
+      return "number";
+  }
+}
+
+// Characters between quotes; a doubled quote stands for one.
+bool ReadString(std::string_view field, size_t& i, std::string& text) {
+  const char quote = field[i++];
+  while (i < field.size()) {
+    if (field[i] == quote) {
+      if (i + 1 < field.size() && field[i + 1] == quote) {
+        text += quote;
+        i += 2;
+        continue;
+      }
+      ++i;
+      return true;
+    }
+    text += field[i++];
+  }
+  return false;
+}
+
+int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+class Parser {
+ public:
+  Parser(std::span<const Token> tokens, size_t& pos, const SymbolLookup& lookup, int32_t location,
+         bool stop_before_final_plus, ExpressionValue& result, SourceError& error)
+      : tokens_(tokens),
+        pos_(pos),
+        lookup_(lookup),
+        location_(location),
+        stop_before_final_plus_(stop_before_final_plus),
+        result_(result),
+        error_(error) {}
+
+  bool Expression(int depth, int32_t& value) {
+    if (!Term(depth, value)) return false;
+    while (pos_ < tokens_.size() && tokens_[pos_].kind == TokenKind::Operator) {
+      const Token& op = tokens_[pos_];
+      if (op.op == '+' && stop_before_final_plus_ && FinalPlus()) break;
+      ++pos_;
+      int32_t right = 0;
+      if (!Term(depth, right)) return false;
+      value = Apply(op, value, right);
+    }
+    return true;
+  }
+
+ private:
+  bool FinalPlus() const { return pos_ + 1 == tokens_.size() || tokens_[pos_ + 1].kind == TokenKind::Comma; }
+
+  bool Fail(int column, std::string message) {
+    error_ = {column, std::move(message)};
+    return false;
+  }
+
+  int EndColumn() const { return tokens_.empty() ? 1 : tokens_.back().column + 1; }
+
+  bool Term(int depth, int32_t& value) {
+    if (depth > MaxNesting) return Fail(Column(), "expression nested too deeply");
+    if (pos_ >= tokens_.size() || tokens_[pos_].kind == TokenKind::Comma) {
+      return Fail(Column(), "expected a value");
+    }
+    const Token& token = tokens_[pos_++];
+    switch (token.kind) {
+      case TokenKind::Number:
+        value = token.number;
+        return true;
+      case TokenKind::Dollar:
+        value = location_;
+        return true;
+      case TokenKind::Symbol:
+        return SymbolValue(token, value);
+      case TokenKind::String:
+        return CharacterValue(token, value);
+      case TokenKind::LeftParen:
+        if (!Expression(depth + 1, value)) return false;
+        if (pos_ >= tokens_.size() || tokens_[pos_].kind != TokenKind::RightParen) {
+          return Fail(Column(), "missing ')'");
+        }
+        ++pos_;
+        return true;
+      case TokenKind::Operator:
+        if (token.op == '-' || token.op == '+') {
+          if (!Term(depth + 1, value)) return false;
+          if (token.op == '-') value = Wrap(-int64_t{value});
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return Fail(token.column, "expected a value, found " + Spelling(token));
+  }
+
+  int Column() const { return pos_ < tokens_.size() ? tokens_[pos_].column : EndColumn(); }
+
+  static std::string Spelling(const Token& token) {
+    switch (token.kind) {
+      case TokenKind::Operator:
+        return std::string("'") + token.op + "'";
+      case TokenKind::RightParen:
+        return "')'";
+      case TokenKind::At:
+        return "'@'";
+      default:
+        return "'" + token.text + "'";
+    }
+  }
+
+  bool SymbolValue(const Token& token, int32_t& value) {
+    std::optional<int32_t> found = lookup_ ? lookup_(ToUpper(token.text)) : std::nullopt;
+    value = found.value_or(0);
+    if (!found && !result_.undefined) {
+      result_.undefined = SourceError{token.column, "undefined symbol '" + token.text + "'"};
+    }
+    return true;
+  }
+
+  bool CharacterValue(const Token& token, int32_t& value) {
+    if (token.text.empty() || token.text.size() > 2) {
+      return Fail(token.column, "a character constant holds one or two characters");
+    }
+    value = 0;
+    for (char c : token.text) value = value << 8 | static_cast<unsigned char>(c);
+    return true;
+  }
+
+  int32_t Apply(const Token& op, int32_t left, int32_t right) {
+    switch (op.op) {
+      case '+':
+        return Wrap(int64_t{left} + right);
+      case '-':
+        return Wrap(int64_t{left} - right);
+      case '*':
+        return Wrap(int64_t{left} * right);
+      case '/':
+        if (right == 0) {
+          // An undefined symbol reads as 0 until it has a value; only a real zero is an error.
+          if (!result_.undefined && !result_.value_error) {
+            result_.value_error = SourceError{op.column, "division by zero"};
+          }
+          return 0;
+        }
+        return Wrap(int64_t{left} / right);
+      case '&':
+        return left & right;
+      default:
+        return left | right;
+    }
+  }
+
+  std::span<const Token> tokens_;
+  size_t& pos_;
+  const SymbolLookup& lookup_;
+  int32_t location_;
+  bool stop_before_final_plus_;
+  ExpressionValue& result_;
+  SourceError& error_;
+};
+
+}  // namespace
+
+std::string ToUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, SourceError& error) {
+  size_t i = 0;
+  while (i < field.size()) {
+    const char c = field[i];
+    const int at = column + static_cast<int>(i);
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    Token token{.kind = TokenKind::Operator, .column = at, .op = 0, .number = 0, .text = {}};
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '>' || c == ':') {
+      const int base = c == '>' ? 16 : c == ':' ? 2 : 10;
+      if (base != 10) ++i;
+      token.kind = TokenKind::Number;
+      if (!ReadNumber(field, i, base, token.number)) {
+        error = {at, std::string("bad ") + BaseName(base)};
+        return false;
+      }
+      if (token.number > 0xFFFF) {
+        error = {at, std::string(BaseName(base)) + " larger than 16 bits"};
+        return false;
+      }
+    } else if (c == '\'' || c == '"') {
+      token.kind = TokenKind::String;
+      if (!ReadString(field, i, token.text)) {
+        error = {at, "missing closing quote"};
+        return false;
+      }
+    } else if (IsSymbolStart(c)) {
+      token.kind = TokenKind::Symbol;
+      while (i < field.size() && IsSymbolChar(field[i])) token.text += field[i++];
+    } else {
+      static constexpr std::string_view Operators = "+-*/&|";
+      static constexpr std::string_view Kinds = "$()@,";
+      static constexpr TokenKind KindOf[] = {TokenKind::Dollar, TokenKind::LeftParen, TokenKind::RightParen,
+                                             TokenKind::At, TokenKind::Comma};
+      if (Operators.find(c) != std::string_view::npos) {
+        token.op = c;
+      } else if (size_t k = Kinds.find(c); k != std::string_view::npos) {
+        token.kind = KindOf[k];
+      } else {
+        error = {at, "unexpected " + Describe(c)};
+        return false;
+      }
+      ++i;
+    }
+    tokens.push_back(std::move(token));
+  }
+  return true;
+}
+
+bool ParseExpression(std::span<const Token> tokens, size_t& pos, const SymbolLookup& lookup, int32_t location,
+                     bool stop_before_final_plus, ExpressionValue& result, SourceError& error) {
+  result = {};
+  Parser parser(tokens, pos, lookup, location, stop_before_final_plus, result, error);
+  return parser.Expression(0, result.value);
+}
+
+}  // namespace tivaloren::assembler

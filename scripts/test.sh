@@ -11,4 +11,5 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+bash scripts/test-windows.sh
 bash scripts/test-qt.sh

@@ -1,0 +1,34 @@
+// What the parts of the Windows program share: the process's instance and its main window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace tivaloren::win32 {
+
+inline constexpr char WindowClassName[] = "TivalorenClass";
+inline constexpr char WindowTitle[] = "Tivaloren v0.02J";  // also the caption of every report box
+
+// Written by the UI thread before any emulation thread exists, then only read.
+extern HINSTANCE Instance;
+extern HWND MainWindow;
+
+// host_window.cpp
+LRESULT CALLBACK HostWindow(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// about_box.cpp
+INT_PTR CALLBACK AboutBox(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+void ShowAboutBox(HWND owner);
+
+// screen_surface.cpp
+int CreateScreenSurface();  // 0, or -1 when the surface cannot be made
+void DrawSplash(HWND window);
+void PresentFrame(const uint16_t* frame);  // emulation thread
+
+// emulation_thread.cpp
+bool EmulationRunning();
+void StartEmulation();
+void StopEmulation();  // returns once the thread has ended
+
+}  // namespace tivaloren::win32

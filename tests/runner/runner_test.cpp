@@ -36,7 +36,11 @@ class RunnerTest : public ::testing::Test {
   }
 
   static Outcome Run(const std::string& arguments) {
-    const std::string command = std::string(TIVALOREN_RUN) + " " + arguments + " 2>&1";
+    return RunCommand(std::string(TIVALOREN_RUN) + " " + arguments);
+  }
+
+  static Outcome RunCommand(const std::string& command_line) {
+    const std::string command = command_line + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     std::array<char, 4096> buffer;
@@ -90,13 +94,21 @@ TEST_F(RunnerTest, ExitStatuses) {
   }
 }
 
+// Root reads every file, so as root a copy of the runner in the temporary folder (which any user
+// may reach, unlike a checkout under /root) is started as the unprivileged user "nobody".
 TEST_F(RunnerTest, UnreadableRomIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string rom = Rom("secret.rom", {JmpSelf});
   fs::permissions(rom, fs::perms::none);
-  const Outcome outcome = Run(rom);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.output.find("Permission denied"), std::string::npos) << outcome.output;
+  std::string command = std::string(TIVALOREN_RUN) + " " + rom;
+  if (::geteuid() == 0) {
+    const fs::path runner = dir_ / "tivaloren-run";
+    fs::copy_file(TIVALOREN_RUN, runner);
+    fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
+    command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + runner.string() + " " + rom;
+  }
+  const Outcome outcome = RunCommand(command);
+  EXPECT_EQ(outcome.status, 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("secret.rom: Permission denied"), std::string::npos) << outcome.output;
 }
 
 TEST_F(RunnerTest, LimitsAndTiming) {

@@ -21,6 +21,14 @@ struct RunControl {
   uint64_t instructions = 0;
   uint64_t frames = 0;
   int line_position = 0;  // instructions executed since the last scanline tick
+
+  // Ready for a new run with the same limits: no stop request, nothing counted yet.
+  void ClearForNewRun() {
+    stop_requested = false;
+    instructions = 0;
+    frames = 0;
+    line_position = 0;
+  }
 };
 
 // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).

@@ -24,10 +24,7 @@ EmulationThread::~EmulationThread() {
 
 bool EmulationThread::Start() {
   if (Running()) return true;
-  control_.stop_requested.store(false);
-  control_.instructions = 0;
-  control_.frames = 0;
-  control_.line_position = 0;
+  control_.ClearForNewRun();
   reports_.Reopen();
   SetMachineHost(this);
   try {

@@ -37,15 +37,6 @@ ThreadHost& Host() {
   return *host;
 }
 
-void ClearRunControl() {
-  Control.stop_requested = false;
-  Control.instruction_limit = RunControl{}.instruction_limit;
-  Control.frame_limit = RunControl{}.frame_limit;
-  Control.instructions = 0;
-  Control.frames = 0;
-  Control.line_position = 0;
-}
-
 DWORD WINAPI EmulationThreadMain(LPVOID) {
   RunEmulation(Control);
   return 0;
@@ -78,7 +69,7 @@ bool EmulationRunning() { return EmulationThread != nullptr; }
 // On failure the handle stays null and the program idle.
 void StartEmulation() {
   SetMachineHost(&Host());
-  ClearRunControl();
+  Control.ClearForNewRun();
   EmulationThread = CreateThread(nullptr, 0, EmulationThreadMain, nullptr, 0, &EmulationThreadId);
 }
 

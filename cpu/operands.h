@@ -15,6 +15,42 @@ inline uint16_t RegisterAddress(unsigned n) { return static_cast<uint16_t>(Cpu.W
 inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); }
 inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
 
+// The registers of the instruction being executed. Workspaces normally lie wholly in the low
+// on-chip window, a plain store: then WP is checked once and each register is read or written in
+// place. Anywhere else (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus.
+class Workspace {
+ public:
+  explicit Workspace(uint16_t wp) : wp_(wp), ram_(OnChipRegisters(wp)) {}
+
+  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp_ + 2 * n); }
+  uint16_t Read(unsigned n) const { return ram_ ? LoadBigEndian(ram_ + 2 * n) : ReadWord(Address(n)); }
+  void Write(unsigned n, uint16_t value) const {
+    if (ram_) {
+      StoreBigEndian(ram_ + 2 * n, value);
+    } else {
+      WriteWord(Address(n), value);
+    }
+  }
+  // A byte access uses the register's exact address: its high byte, or the low one when WP is odd.
+  uint8_t ReadByteOf(unsigned n) const { return ram_ ? ram_[2 * n + (wp_ & 1)] : ReadByte(Address(n)); }
+  void WriteByteOf(unsigned n, uint8_t value) const {
+    if (ram_) {
+      ram_[2 * n + (wp_ & 1)] = value;
+    } else {
+      WriteByte(Address(n), value);
+    }
+  }
+
+ private:
+  static uint8_t* OnChipRegisters(uint16_t wp) {
+    const unsigned even = wp & 0xFFFEu;
+    return even - 0xF000u <= 0xFAu - 32 ? &OnChipRam[even - 0xF000u] : nullptr;
+  }
+
+  uint16_t wp_;
+  uint8_t* ram_;  // the first register's word, or null when any register lies outside the window
+};
+
 // Reads the word at PC and steps past it.
 inline uint16_t FetchWord() {
   const uint16_t word = FetchInstructionWord(Cpu.PC);
@@ -25,20 +61,55 @@ inline uint16_t FetchWord() {
 // Turns a mode and register number into an effective address, with the extension word and
 // auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
 template <unsigned Mode>
-inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
-  const uint16_t ra = RegisterAddress(n);
+inline uint16_t EffectiveAddress(const Workspace& ws, unsigned n, uint16_t step) {
   if constexpr (Mode == 0) {
-    return ra;
+    return ws.Address(n);
   } else if constexpr (Mode == 1) {
-    return ReadWord(ra);
+    return ws.Read(n);
   } else if constexpr (Mode == 2) {
     if (n == 0) return FetchWord();
-    const uint16_t index = ReadWord(ra);
+    const uint16_t index = ws.Read(n);
     return static_cast<uint16_t>(index + FetchWord());
   } else {
-    const uint16_t v = ReadWord(ra);
-    WriteWord(ra, static_cast<uint16_t>(v + step));
+    const uint16_t v = ws.Read(n);
+    ws.Write(n, static_cast<uint16_t>(v + step));
     return v;
+  }
+}
+
+template <unsigned Mode>
+inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
+  return EffectiveAddress<Mode>(Workspace(Cpu.WP), n, step);
+}
+
+// A general operand's value: a register in mode 0 is read in place, anything else at its address.
+template <unsigned Mode>
+inline uint16_t ReadOperandWord(const Workspace& ws, unsigned n, uint16_t address) {
+  if constexpr (Mode == 0) return ws.Read(n);
+  return ReadWord(address);
+}
+
+template <unsigned Mode>
+inline void WriteOperandWord(const Workspace& ws, unsigned n, uint16_t address, uint16_t value) {
+  if constexpr (Mode == 0) {
+    ws.Write(n, value);
+  } else {
+    WriteWord(address, value);
+  }
+}
+
+template <unsigned Mode>
+inline uint8_t ReadOperandByte(const Workspace& ws, unsigned n, uint16_t address) {
+  if constexpr (Mode == 0) return ws.ReadByteOf(n);
+  return ReadByte(address);
+}
+
+template <unsigned Mode>
+inline void WriteOperandByte(const Workspace& ws, unsigned n, uint16_t address, uint8_t value) {
+  if constexpr (Mode == 0) {
+    ws.WriteByteOf(n, value);
+  } else {
+    WriteByte(address, value);
   }
 }
 
@@ -86,25 +157,29 @@ inline void ResolveSourceAndDestination() {
 
 inline constexpr uint16_t StCompareBits = StLogicalGreater | StArithmeticGreater | StEqual;
 
-inline void SetResultFlags(uint16_t v) {
-  uint16_t bits = StEqual;
-  if (v != 0) bits = (v & 0x8000) ? StLogicalGreater : (StLogicalGreater | StArithmeticGreater);
-  Cpu.ST = (Cpu.ST & ~StCompareBits) | bits;
+// The compare bits a result sets: EQ for zero, L> for non-zero, A> for positive.
+inline uint16_t ResultFlags(uint16_t v) {
+  if (v == 0) return StEqual;
+  return (v & 0x8000) ? StLogicalGreater : (StLogicalGreater | StArithmeticGreater);
 }
 
-inline void SetByteResultFlags(uint8_t v) { SetResultFlags(static_cast<uint16_t>(static_cast<int8_t>(v))); }
+inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
 
-inline void SetParity(uint8_t b) {
-  Cpu.ST = (Cpu.ST & ~StOddParity) | ((std::popcount(b) & 1) ? StOddParity : 0);
-}
+inline uint16_t ByteResultFlags(uint8_t v) { return ResultFlags(static_cast<uint16_t>(static_cast<int8_t>(v))); }
+inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
 
-inline void SetCompareFlags(uint16_t a, uint16_t b) {
+inline uint16_t ParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
+inline void SetParity(uint8_t b) { Cpu.ST = (Cpu.ST & ~StOddParity) | ParityFlag(b); }
+
+inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
   uint16_t bits = 0;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int16_t>(a) > static_cast<int16_t>(b)) bits |= StArithmeticGreater;
   if (a == b) bits |= StEqual;
-  Cpu.ST = (Cpu.ST & ~StCompareBits) | bits;
+  return bits;
 }
+
+inline void SetCompareFlags(uint16_t a, uint16_t b) { Cpu.ST = (Cpu.ST & ~StCompareBits) | CompareFlags(a, b); }
 
 inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
   uint16_t bits = 0;
@@ -115,19 +190,30 @@ inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
 }
 
 // sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width.
-inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   uint16_t bits = 0;
   if (r < d) bits |= StCarry;
   if (((d ^ s) & sign) == 0 && ((r ^ d) & sign) != 0) bits |= StOverflow;
-  Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | bits;
+  return bits;
 }
 
-inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+  Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | AddCarryOverflow(d, s, r, sign);
+}
+
+inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   uint16_t bits = 0;
   if (s <= d) bits |= StCarry;
   if (((d ^ s) & sign) != 0 && ((r ^ d) & sign) != 0) bits |= StOverflow;
-  Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | bits;
+  return bits;
 }
+
+inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+  Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | SubtractCarryOverflow(d, s, r, sign);
+}
+
+// Replaces the ST bits under mask in one step, so a handler touches ST once.
+inline void UpdateStatus(uint16_t mask, uint16_t bits) { Cpu.ST = (Cpu.ST & ~mask) | bits; }
 
 inline constexpr uint16_t WordSign = 0x8000;
 inline constexpr uint16_t ByteSign = 0x0080;

@@ -8,68 +8,84 @@
 namespace tivaloren {
 namespace {
 
-[[gnu::always_inline]] inline void WriteWordResult(uint16_t r) {
-  WriteWord(Cpu.Dst, r);
-  SetResultFlags(r);
-}
+inline constexpr uint16_t StCarryBits = StCarry | StOverflow;
+inline constexpr uint16_t StByteBits = StCompareBits | StOddParity;
 
-[[gnu::always_inline]] inline void WriteByteResult(uint8_t r) {
-  WriteByte(Cpu.Dst, r);
-  SetByteResultFlags(r);
-  SetParity(r);
-}
-
-// What each two-operand instruction does with its source s and destination d, in both widths.
+// What each two-operand instruction does with its source s and destination d, in both widths. The
+// status is set before the result is written: nothing a write reaches can see ST.
 struct SetZeroes {
-  static void Word(uint16_t s, uint16_t d) { WriteWordResult(d & ~s); }
-  static void Byte(uint8_t s, uint8_t d) { WriteByteResult(static_cast<uint8_t>(d & ~s)); }
+  static void Word(uint16_t s, uint16_t d, auto write) {
+    const uint16_t r = d & ~s;
+    UpdateStatus(StCompareBits, ResultFlags(r));
+    write(r);
+  }
+  static void Byte(uint8_t s, uint8_t d, auto write) {
+    const uint8_t r = d & ~s;
+    UpdateStatus(StByteBits, ByteResultFlags(r) | ParityFlag(r));
+    write(r);
+  }
 };
 
 struct Subtract {
-  static void Word(uint16_t s, uint16_t d) {
+  static void Word(uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d - s;
-    WriteWordResult(r);
-    SetSubtractCarryOverflow(d, s, r, WordSign);
+    UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | SubtractCarryOverflow(d, s, r, WordSign));
+    write(r);
   }
-  static void Byte(uint8_t s, uint8_t d) {
+  static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d - s;
-    WriteByteResult(r);
-    SetSubtractCarryOverflow(d, s, r, ByteSign);
+    UpdateStatus(StByteBits | StCarryBits,
+                 ByteResultFlags(r) | ParityFlag(r) | SubtractCarryOverflow(d, s, r, ByteSign));
+    write(r);
   }
 };
 
 // The source is compared against the destination; CB takes its parity from the source.
 struct Compare {
-  static void Word(uint16_t s, uint16_t d) { SetCompareFlags(s, d); }
-  static void Byte(uint8_t s, uint8_t d) {
+  static void Word(uint16_t s, uint16_t d, auto) { SetCompareFlags(s, d); }
+  static void Byte(uint8_t s, uint8_t d, auto) {
     SetByteCompareFlags(s, d);
     SetParity(s);
   }
 };
 
 struct Add {
-  static void Word(uint16_t s, uint16_t d) {
+  static void Word(uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d + s;
-    WriteWordResult(r);
-    SetAddCarryOverflow(d, s, r, WordSign);
+    UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | AddCarryOverflow(d, s, r, WordSign));
+    write(r);
   }
-  static void Byte(uint8_t s, uint8_t d) {
+  static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
-    WriteByteResult(r);
-    SetAddCarryOverflow(d, s, r, ByteSign);
+    UpdateStatus(StByteBits | StCarryBits, ByteResultFlags(r) | ParityFlag(r) | AddCarryOverflow(d, s, r, ByteSign));
+    write(r);
   }
 };
 
 // Moves never read their destination: a move to a VDP port is a single write.
 struct Move {
   static constexpr bool SkipsDestinationRead = true;
-  static void Word(uint16_t s, uint16_t) { WriteWordResult(s); }
-  static void Byte(uint8_t s, uint8_t) { WriteByteResult(s); }
+  static void Word(uint16_t s, uint16_t, auto write) {
+    UpdateStatus(StCompareBits, ResultFlags(s));
+    write(s);
+  }
+  static void Byte(uint8_t s, uint8_t, auto write) {
+    UpdateStatus(StByteBits, ByteResultFlags(s) | ParityFlag(s));
+    write(s);
+  }
 };
 
 struct SetOnes {
-  static void Word(uint16_t s, uint16_t d) { WriteWordResult(d | s); }
-  static void Byte(uint8_t s, uint8_t d) { WriteByteResult(d | s); }
+  static void Word(uint16_t s, uint16_t d, auto write) {
+    const uint16_t r = d | s;
+    UpdateStatus(StCompareBits, ResultFlags(r));
+    write(r);
+  }
+  static void Byte(uint8_t s, uint8_t d, auto write) {
+    const uint8_t r = d | s;
+    UpdateStatus(StByteBits, ByteResultFlags(r) | ParityFlag(r));
+    write(r);
+  }
 };
 
 template <typename Op>
@@ -78,16 +94,25 @@ constexpr bool ReadsDestination() {
   return true;
 }
 
-// Source read before destination read, both after resolution.
+// Source read before destination read, both after resolution. Registers are read and written in
+// place through the workspace; only memory operands go through the bus.
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
 void TwoOperand() {
-  ResolveSourceAndDestination<Ts, Td, Byte>();
+  const uint16_t ir = Cpu.IR;
+  const Workspace ws(Cpu.WP);
+  const unsigned ns = ir & 15;
+  const unsigned nd = (ir >> 6) & 15;
+  if constexpr (Byte) Cpu.ByteOp = 1;
+  const uint16_t src = EffectiveAddress<Ts>(ws, ns, Byte ? 1 : 2);
+  const uint16_t dst = EffectiveAddress<Td>(ws, nd, Byte ? 1 : 2);
   if constexpr (Byte) {
-    const uint8_t s = ReadByte(Cpu.Src);
-    Op::Byte(s, ReadsDestination<Op>() ? ReadByte(Cpu.Dst) : 0);
+    const uint8_t s = ReadOperandByte<Ts>(ws, ns, src);
+    const uint8_t d = ReadsDestination<Op>() ? ReadOperandByte<Td>(ws, nd, dst) : 0;
+    Op::Byte(s, d, [&](uint8_t r) { WriteOperandByte<Td>(ws, nd, dst, r); });
   } else {
-    const uint16_t s = ReadWord(Cpu.Src);
-    Op::Word(s, ReadsDestination<Op>() ? ReadWord(Cpu.Dst) : 0);
+    const uint16_t s = ReadOperandWord<Ts>(ws, ns, src);
+    const uint16_t d = ReadsDestination<Op>() ? ReadOperandWord<Td>(ws, nd, dst) : 0;
+    Op::Word(s, d, [&](uint16_t r) { WriteOperandWord<Td>(ws, nd, dst, r); });
   }
 }
 
@@ -102,10 +127,12 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts>
 void RegisterDestination() {
-  ResolveSource<Ts>();
-  Cpu.Dst = RegisterAddress((Cpu.IR >> 6) & 15);
-  const uint16_t s = ReadWord(Cpu.Src);
-  Op::Word(s, ReadWord(Cpu.Dst));
+  const uint16_t ir = Cpu.IR;
+  const Workspace ws(Cpu.WP);
+  const unsigned ns = ir & 15;
+  const unsigned nd = (ir >> 6) & 15;
+  const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
+  Op::Word(s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
 }
 
 template <typename Op>
@@ -116,22 +143,37 @@ constexpr SourceHandlers RegisterDestinationVariants() {
 
 // COC and CZC change EQ alone.
 struct CompareOnes {
-  static void Word(uint16_t s, uint16_t d) { Cpu.ST = (Cpu.ST & ~StEqual) | ((s & d) == s ? StEqual : 0); }
+  static void Word(uint16_t s, uint16_t d, auto) { UpdateStatus(StEqual, (s & d) == s ? StEqual : 0); }
 };
 
 struct CompareZeroes {
-  static void Word(uint16_t s, uint16_t d) { Cpu.ST = (Cpu.ST & ~StEqual) | ((s & d) == 0 ? StEqual : 0); }
+  static void Word(uint16_t s, uint16_t d, auto) { UpdateStatus(StEqual, (s & d) == 0 ? StEqual : 0); }
 };
 
 struct ExclusiveOr {
-  static void Word(uint16_t s, uint16_t d) { WriteWordResult(d ^ s); }
+  static void Word(uint16_t s, uint16_t d, auto write) {
+    const uint16_t r = d ^ s;
+    UpdateStatus(StCompareBits, ResultFlags(r));
+    write(r);
+  }
 };
 
 // Immediate forms address their register directly, without operand resolution.
-uint16_t FetchImmediate() {
-  Cpu.Dst = RegisterAddress(Cpu.IR & 15);
-  Cpu.Src = FetchWord();
-  return Cpu.Src;
+struct Immediate {
+  Workspace ws;
+  unsigned n;
+  uint16_t value;
+};
+
+[[gnu::always_inline]] inline Immediate FetchImmediate() {
+  const uint16_t ir = Cpu.IR;
+  const uint16_t value = FetchWord();
+  return {Workspace(Cpu.WP), ir & 15u, value};
+}
+
+[[gnu::always_inline]] inline void WriteImmediateResult(const Immediate& i, uint16_t r) {
+  UpdateStatus(StCompareBits, ResultFlags(r));
+  i.ws.Write(i.n, r);
 }
 
 }  // namespace
@@ -152,30 +194,33 @@ constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>(
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
 
-void OpLI() { WriteWordResult(FetchImmediate()); }
+void OpLI() {
+  const Immediate i = FetchImmediate();
+  WriteImmediateResult(i, i.value);
+}
 
 void OpAI() {
-  const uint16_t i = FetchImmediate();
-  const uint16_t d = ReadWord(Cpu.Dst);
-  const uint16_t r = d + i;
-  WriteWordResult(r);
-  SetAddCarryOverflow(d, i, r, WordSign);
+  const Immediate i = FetchImmediate();
+  const uint16_t d = i.ws.Read(i.n);
+  const uint16_t r = d + i.value;
+  SetAddCarryOverflow(d, i.value, r, WordSign);
+  WriteImmediateResult(i, r);
 }
 
 void OpANDI() {
-  const uint16_t i = FetchImmediate();
-  WriteWordResult(ReadWord(Cpu.Dst) & i);
+  const Immediate i = FetchImmediate();
+  WriteImmediateResult(i, i.ws.Read(i.n) & i.value);
 }
 
 void OpORI() {
-  const uint16_t i = FetchImmediate();
-  WriteWordResult(ReadWord(Cpu.Dst) | i);
+  const Immediate i = FetchImmediate();
+  WriteImmediateResult(i, i.ws.Read(i.n) | i.value);
 }
 
 // CI compares the register against the immediate, the reverse of C.
 void OpCI() {
-  const uint16_t i = FetchImmediate();
-  SetCompareFlags(ReadWord(Cpu.Dst), i);
+  const Immediate i = FetchImmediate();
+  SetCompareFlags(i.ws.Read(i.n), i.value);
 }
 
 }  // namespace tivaloren

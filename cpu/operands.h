@@ -16,40 +16,47 @@ inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); 
 inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
 
 // The registers of the instruction being executed. Workspaces normally lie wholly in the low
-// on-chip window, a plain store: then WP is checked once and each register is read or written in
-// place. Anywhere else (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus.
-class Workspace {
- public:
-  explicit Workspace(uint16_t wp) : wp_(wp), ram_(OnChipRegisters(wp)) {}
+// on-chip window, a plain store: there each register is read and written in place. Anywhere else
+// (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus. A byte access uses
+// the register's exact address: its high byte, or the low one when WP is odd.
+struct OnChipWorkspace {
+  uint8_t* ram;  // the first register's word
+  uint16_t wp;
 
-  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp_ + 2 * n); }
-  uint16_t Read(unsigned n) const { return ram_ ? LoadBigEndian(ram_ + 2 * n) : ReadWord(Address(n)); }
-  void Write(unsigned n, uint16_t value) const {
-    if (ram_) {
-      StoreBigEndian(ram_ + 2 * n, value);
-    } else {
-      WriteWord(Address(n), value);
-    }
-  }
-  // A byte access uses the register's exact address: its high byte, or the low one when WP is odd.
-  uint8_t ReadByteOf(unsigned n) const { return ram_ ? ram_[2 * n + (wp_ & 1)] : ReadByte(Address(n)); }
-  void WriteByteOf(unsigned n, uint8_t value) const {
-    if (ram_) {
-      ram_[2 * n + (wp_ & 1)] = value;
-    } else {
-      WriteByte(Address(n), value);
-    }
-  }
-
- private:
-  static uint8_t* OnChipRegisters(uint16_t wp) {
-    const unsigned even = wp & 0xFFFEu;
-    return even - 0xF000u <= 0xFAu - 32 ? &OnChipRam[even - 0xF000u] : nullptr;
-  }
-
-  uint16_t wp_;
-  uint8_t* ram_;  // the first register's word, or null when any register lies outside the window
+  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
+  uint16_t Read(unsigned n) const { return LoadBigEndian(ram + 2 * n); }
+  void Write(unsigned n, uint16_t value) const { StoreBigEndian(ram + 2 * n, value); }
+  uint8_t ReadByteOf(unsigned n) const { return ram[2 * n + (wp & 1)]; }
+  void WriteByteOf(unsigned n, uint8_t value) const { ram[2 * n + (wp & 1)] = value; }
 };
+
+struct BusWorkspace {
+  uint16_t wp;
+
+  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
+  uint16_t Read(unsigned n) const { return ReadWord(Address(n)); }
+  void Write(unsigned n, uint16_t value) const { WriteWord(Address(n), value); }
+  uint8_t ReadByteOf(unsigned n) const { return ReadByte(Address(n)); }
+  void WriteByteOf(unsigned n, uint8_t value) const { WriteByte(Address(n), value); }
+};
+
+// Out of line, so the usual path of a handler needs no stack frame.
+template <typename Body>
+[[gnu::noinline, gnu::cold]] void WithBusWorkspace(Body body, uint16_t wp) {
+  body(BusWorkspace{wp});
+}
+
+// Checks WP once and runs body with the workspace view that fits; body is instantiated for both.
+template <typename Body>
+[[gnu::always_inline]] inline void WithWorkspace(Body body) {
+  const uint16_t wp = Cpu.WP;
+  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
+  if (offset <= 0xFAu - 32) [[likely]] {
+    body(OnChipWorkspace{&OnChipRam[offset], wp});
+  } else {
+    WithBusWorkspace(body, wp);
+  }
+}
 
 // Reads the word at PC and steps past it.
 inline uint16_t FetchWord() {
@@ -60,8 +67,8 @@ inline uint16_t FetchWord() {
 
 // Turns a mode and register number into an effective address, with the extension word and
 // auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
-template <unsigned Mode>
-inline uint16_t EffectiveAddress(const Workspace& ws, unsigned n, uint16_t step) {
+template <unsigned Mode, typename Ws>
+inline uint16_t EffectiveAddress(const Ws& ws, unsigned n, uint16_t step) {
   if constexpr (Mode == 0) {
     return ws.Address(n);
   } else if constexpr (Mode == 1) {
@@ -79,18 +86,18 @@ inline uint16_t EffectiveAddress(const Workspace& ws, unsigned n, uint16_t step)
 
 template <unsigned Mode>
 inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
-  return EffectiveAddress<Mode>(Workspace(Cpu.WP), n, step);
+  return EffectiveAddress<Mode>(BusWorkspace{Cpu.WP}, n, step);
 }
 
 // A general operand's value: a register in mode 0 is read in place, anything else at its address.
-template <unsigned Mode>
-inline uint16_t ReadOperandWord(const Workspace& ws, unsigned n, uint16_t address) {
+template <unsigned Mode, typename Ws>
+inline uint16_t ReadOperandWord(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.Read(n);
   return ReadWord(address);
 }
 
-template <unsigned Mode>
-inline void WriteOperandWord(const Workspace& ws, unsigned n, uint16_t address, uint16_t value) {
+template <unsigned Mode, typename Ws>
+inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address, uint16_t value) {
   if constexpr (Mode == 0) {
     ws.Write(n, value);
   } else {
@@ -98,14 +105,14 @@ inline void WriteOperandWord(const Workspace& ws, unsigned n, uint16_t address, 
   }
 }
 
-template <unsigned Mode>
-inline uint8_t ReadOperandByte(const Workspace& ws, unsigned n, uint16_t address) {
+template <unsigned Mode, typename Ws>
+inline uint8_t ReadOperandByte(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.ReadByteOf(n);
   return ReadByte(address);
 }
 
-template <unsigned Mode>
-inline void WriteOperandByte(const Workspace& ws, unsigned n, uint16_t address, uint8_t value) {
+template <unsigned Mode, typename Ws>
+inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address, uint8_t value) {
   if constexpr (Mode == 0) {
     ws.WriteByteOf(n, value);
   } else {

@@ -10,93 +10,115 @@ namespace {
 void SetCarry(bool carry) { Cpu.ST = (Cpu.ST & ~StCarry) | (carry ? StCarry : 0); }
 void SetOverflow(bool overflow) { Cpu.ST = (Cpu.ST & ~StOverflow) | (overflow ? StOverflow : 0); }
 
+constexpr uint16_t StCarryBits = StCarry | StOverflow;
+
+uint16_t CarryFlag(bool carry) { return carry ? StCarry : 0; }
+uint16_t OverflowFlag(bool overflow) { return overflow ? StOverflow : 0; }
+
+// The general operand of IR bits 5-4/3-0, resolved once; a register is read and written in place.
+template <unsigned Ts, typename Ws>
 struct Operand {
+  const Ws& ws;
+  unsigned n;
   uint16_t address;
-  uint16_t value;
+
+  uint16_t Read() const { return ReadOperandWord<Ts>(ws, n, address); }
+  void Write(uint16_t value) const { WriteOperandWord<Ts>(ws, n, address, value); }
 };
 
-template <unsigned Ts>
-Operand ReadOperand() {
-  const uint16_t address = ResolveSource<Ts>();
-  return {address, ReadWord(address)};
+template <unsigned Ts, typename Body>
+[[gnu::always_inline]] inline void WithOperand(Body body) {
+  WithWorkspace([&]<typename Ws>(const Ws& ws) {
+    const unsigned n = Cpu.IR & 15;
+    body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
+  });
 }
 
-// The result is written even when it equals the operand.
-[[gnu::always_inline]] inline uint16_t WriteResult(const Operand& operand, uint16_t r) {
-  WriteWord(operand.address, r);
-  SetResultFlags(r);
-  return r;
+// The status is set before the result is written: nothing a write reaches can see ST. The result
+// is written even when it equals the operand.
+[[gnu::always_inline]] inline void WriteResult(const auto& operand, uint16_t r, uint16_t carry_bits = 0) {
+  UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | carry_bits);
+  operand.Write(r);
 }
 
 template <unsigned Ts>
 void Clr() {
-  WriteWord(ResolveSource<Ts>(), 0x0000);
+  WithOperand<Ts>([](const auto& v) { v.Write(0x0000); });
 }
 
 template <unsigned Ts>
 void Seto() {
-  WriteWord(ResolveSource<Ts>(), 0xFFFF);
+  WithOperand<Ts>([](const auto& v) { v.Write(0xFFFF); });
 }
 
 template <unsigned Ts>
 void Swpb() {
-  const Operand v = ReadOperand<Ts>();
-  WriteWord(v.address, static_cast<uint16_t>(v.value >> 8 | v.value << 8));
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t value = v.Read();
+    v.Write(static_cast<uint16_t>(value >> 8 | value << 8));
+  });
 }
 
 // ABS sets the compare flags from the operand before the change.
 template <unsigned Ts>
 void Abs() {
-  const Operand v = ReadOperand<Ts>();
-  WriteWord(v.address, (v.value & 0x8000) ? static_cast<uint16_t>(-v.value) : v.value);
-  SetResultFlags(v.value);
-  SetOverflow(v.value == 0x8000);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t value = v.Read();
+    v.Write((value & 0x8000) ? static_cast<uint16_t>(-value) : value);
+    SetResultFlags(value);
+    SetOverflow(value == 0x8000);
+  });
 }
 
 template <unsigned Ts>
 void Neg() {
-  const Operand v = ReadOperand<Ts>();
-  WriteResult(v, static_cast<uint16_t>(-v.value));
-  SetOverflow(v.value == 0x8000);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t value = v.Read();
+    UpdateStatus(StCompareBits | StOverflow, ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
+    v.Write(static_cast<uint16_t>(-value));
+  });
 }
 
 template <unsigned Ts>
 void Inv() {
-  const Operand v = ReadOperand<Ts>();
-  WriteResult(v, static_cast<uint16_t>(~v.value));
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t r = ~v.Read();
+    UpdateStatus(StCompareBits, ResultFlags(r));
+    v.Write(r);
+  });
 }
 
 // C is the carry out of bit 15 of the 17-bit sum; OV is set when the signed result overflows.
 template <unsigned Ts>
 void Inc() {
-  const Operand v = ReadOperand<Ts>();
-  const uint16_t r = WriteResult(v, v.value + 1);
-  SetCarry(r == 0x0000);
-  SetOverflow(r == 0x8000);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t r = v.Read() + 1;
+    WriteResult(v, r, CarryFlag(r == 0x0000) | OverflowFlag(r == 0x8000));
+  });
 }
 
 template <unsigned Ts>
 void Inct() {
-  const Operand v = ReadOperand<Ts>();
-  const uint16_t r = WriteResult(v, v.value + 2);
-  SetCarry(r <= 0x0001);
-  SetOverflow(r == 0x8000 || r == 0x8001);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t r = v.Read() + 2;
+    WriteResult(v, r, CarryFlag(r <= 0x0001) | OverflowFlag(r == 0x8000 || r == 0x8001));
+  });
 }
 
 template <unsigned Ts>
 void Dec() {
-  const Operand v = ReadOperand<Ts>();
-  const uint16_t r = WriteResult(v, v.value - 1);
-  SetCarry(r != 0xFFFF);
-  SetOverflow(r == 0x7FFF);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t r = v.Read() - 1;
+    WriteResult(v, r, CarryFlag(r != 0xFFFF) | OverflowFlag(r == 0x7FFF));
+  });
 }
 
 template <unsigned Ts>
 void Dect() {
-  const Operand v = ReadOperand<Ts>();
-  const uint16_t r = WriteResult(v, v.value - 2);
-  SetCarry(r < 0xFFFE);
-  SetOverflow(r == 0x7FFE || r == 0x7FFF);
+  WithOperand<Ts>([](const auto& v) {
+    const uint16_t r = v.Read() - 2;
+    WriteResult(v, r, CarryFlag(r < 0xFFFE) | OverflowFlag(r == 0x7FFE || r == 0x7FFF));
+  });
 }
 
 // Rd holds the high half and the word after it the low half; for R15 that word lies past the
@@ -126,29 +148,21 @@ void Div() {
   SetOverflow(false);
 }
 
-// A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16.
-unsigned ShiftCount() {
-  unsigned count = (Cpu.IR >> 4) & 15;
-  if (count == 0) count = ReadRegister(0) & 15;
-  return count == 0 ? 16 : count;
-}
-
-struct ShiftOperand {
-  unsigned w;
-  unsigned count;
-  uint16_t value;
-};
-
-[[gnu::always_inline]] inline ShiftOperand ReadShiftOperand() {
-  const unsigned count = ShiftCount();
-  const unsigned w = Cpu.IR & 15;
-  return {w, count, ReadRegister(w)};
-}
-
-// The shift has set C (and OV for SLA); the compare flags come from the result.
-void FinishShift(unsigned w, uint16_t r) {
-  WriteRegister(w, r);
-  SetResultFlags(r);
+// A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. shift gets the count
+// and the register's value, sets C (and OV for SLA) and returns the result; the compare flags come
+// from the result.
+template <typename Shift>
+[[gnu::always_inline]] inline void ShiftRegister(Shift shift) {
+  WithWorkspace([&](const auto& ws) {
+    const uint16_t ir = Cpu.IR;
+    unsigned count = (ir >> 4) & 15;
+    if (count == 0) count = ws.Read(0) & 15;
+    if (count == 0) count = 16;
+    const unsigned w = ir & 15;
+    const uint16_t r = shift(count, ws.Read(w));
+    UpdateStatus(StCompareBits, ResultFlags(r));
+    ws.Write(w, r);
+  });
 }
 
 }  // namespace
@@ -168,35 +182,39 @@ constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 
 // Arithmetic shift: the sign bit stays.
 void OpSRA() {
-  const auto [w, count, v] = ReadShiftOperand();
-  const int32_t signed_value = static_cast<int16_t>(v);
-  SetCarry((signed_value >> (count - 1)) & 1);
-  FinishShift(w, static_cast<uint16_t>(signed_value >> count));
+  ShiftRegister([](unsigned count, uint16_t v) {
+    const int32_t signed_value = static_cast<int16_t>(v);
+    SetCarry((signed_value >> (count - 1)) & 1);
+    return static_cast<uint16_t>(signed_value >> count);
+  });
 }
 
 void OpSRL() {
-  const auto [w, count, v] = ReadShiftOperand();
-  const uint32_t value = v;
-  SetCarry((value >> (count - 1)) & 1);
-  FinishShift(w, static_cast<uint16_t>(value >> count));
+  ShiftRegister([](unsigned count, uint16_t v) {
+    const uint32_t value = v;
+    SetCarry((value >> (count - 1)) & 1);
+    return static_cast<uint16_t>(value >> count);
+  });
 }
 
 // OV compares only the final sign with the sign of the operand.
 void OpSLA() {
-  const auto [w, count, v] = ReadShiftOperand();
-  const uint32_t value = v;
-  const uint16_t r = static_cast<uint16_t>(value << count);
-  SetCarry((value << (count - 1)) & 0x8000);
-  SetOverflow((r ^ v) & 0x8000);
-  FinishShift(w, r);
+  ShiftRegister([](unsigned count, uint16_t v) {
+    const uint32_t value = v;
+    const uint16_t r = static_cast<uint16_t>(value << count);
+    SetCarry((value << (count - 1)) & 0x8000);
+    SetOverflow((r ^ v) & 0x8000);
+    return r;
+  });
 }
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
 void OpSRC() {
-  const auto [w, count, v] = ReadShiftOperand();
-  const uint16_t r = std::rotr(v, static_cast<int>(count));
-  SetCarry(r & 0x4000);
-  FinishShift(w, r);
+  ShiftRegister([](unsigned count, uint16_t v) {
+    const uint16_t r = std::rotr(v, static_cast<int>(count));
+    SetCarry(r & 0x4000);
+    return r;
+  });
 }
 
 }  // namespace tivaloren

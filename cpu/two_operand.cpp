@@ -96,10 +96,9 @@ constexpr bool ReadsDestination() {
 
 // Source read before destination read, both after resolution. Registers are read and written in
 // place through the workspace; only memory operands go through the bus.
-template <typename Op, bool Byte, unsigned Ts, unsigned Td>
-void TwoOperand() {
+template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
+[[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws) {
   const uint16_t ir = Cpu.IR;
-  const Workspace ws(Cpu.WP);
   const unsigned ns = ir & 15;
   const unsigned nd = (ir >> 6) & 15;
   if constexpr (Byte) Cpu.ByteOp = 1;
@@ -116,6 +115,11 @@ void TwoOperand() {
   }
 }
 
+template <typename Op, bool Byte, unsigned Ts, unsigned Td>
+void TwoOperand() {
+  WithWorkspace([](const auto& ws) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
+}
+
 template <typename Op, bool Byte>
 constexpr TwoOperandHandlers TwoOperandVariants() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
@@ -127,12 +131,13 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts>
 void RegisterDestination() {
-  const uint16_t ir = Cpu.IR;
-  const Workspace ws(Cpu.WP);
-  const unsigned ns = ir & 15;
-  const unsigned nd = (ir >> 6) & 15;
-  const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-  Op::Word(s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
+  WithWorkspace([](const auto& ws) {
+    const uint16_t ir = Cpu.IR;
+    const unsigned ns = ir & 15;
+    const unsigned nd = (ir >> 6) & 15;
+    const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
+    Op::Word(s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
+  });
 }
 
 template <typename Op>
@@ -158,22 +163,18 @@ struct ExclusiveOr {
   }
 };
 
-// Immediate forms address their register directly, without operand resolution.
-struct Immediate {
-  Workspace ws;
-  unsigned n;
-  uint16_t value;
-};
-
-[[gnu::always_inline]] inline Immediate FetchImmediate() {
+// Immediate forms address their register directly, without operand resolution. body gets the
+// workspace, the register number and the immediate.
+template <typename Body>
+[[gnu::always_inline]] inline void WithImmediate(Body body) {
   const uint16_t ir = Cpu.IR;
   const uint16_t value = FetchWord();
-  return {Workspace(Cpu.WP), ir & 15u, value};
+  WithWorkspace([&](const auto& ws) { body(ws, ir & 15u, value); });
 }
 
-[[gnu::always_inline]] inline void WriteImmediateResult(const Immediate& i, uint16_t r) {
+[[gnu::always_inline]] inline void WriteImmediateResult(const auto& ws, unsigned n, uint16_t r) {
   UpdateStatus(StCompareBits, ResultFlags(r));
-  i.ws.Write(i.n, r);
+  ws.Write(n, r);
 }
 
 }  // namespace
@@ -195,32 +196,29 @@ constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
 
 void OpLI() {
-  const Immediate i = FetchImmediate();
-  WriteImmediateResult(i, i.value);
+  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
 }
 
 void OpAI() {
-  const Immediate i = FetchImmediate();
-  const uint16_t d = i.ws.Read(i.n);
-  const uint16_t r = d + i.value;
-  SetAddCarryOverflow(d, i.value, r, WordSign);
-  WriteImmediateResult(i, r);
+  WithImmediate([](const auto& ws, unsigned n, uint16_t i) {
+    const uint16_t d = ws.Read(n);
+    const uint16_t r = d + i;
+    SetAddCarryOverflow(d, i, r, WordSign);
+    WriteImmediateResult(ws, n, r);
+  });
 }
 
 void OpANDI() {
-  const Immediate i = FetchImmediate();
-  WriteImmediateResult(i, i.ws.Read(i.n) & i.value);
+  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
 }
 
 void OpORI() {
-  const Immediate i = FetchImmediate();
-  WriteImmediateResult(i, i.ws.Read(i.n) | i.value);
+  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
 }
 
 // CI compares the register against the immediate, the reverse of C.
 void OpCI() {
-  const Immediate i = FetchImmediate();
-  SetCompareFlags(i.ws.Read(i.n), i.value);
+  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
 }
 
 }  // namespace tivaloren

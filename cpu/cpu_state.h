@@ -55,8 +55,9 @@ namespace tivaloren {
 // Fetches the word at PC into IR (unless X has placed its target there) and runs its handler.
 inline void ExecuteInstruction() {
   if (Cpu.ExecutingX == 0) {
-    Cpu.IR = FetchInstructionWord(Cpu.PC);
-    Cpu.PC += 2;
+    const uint16_t pc = Cpu.PC;
+    Cpu.IR = FetchInstructionWord(pc);
+    Cpu.PC = pc + 2;
   }
   DispatchTable[Cpu.IR]();
 }

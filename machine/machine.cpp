@@ -101,12 +101,13 @@ void RunLoopWith(RunControl& control, Before before) {
     const uint64_t left =
         control.instruction_limit - std::min(control.instructions, control.instruction_limit);
     const int group = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - control.line_position, left));
-    int done = 0;
-    while (done < group && !control.stop_requested.load(std::memory_order_relaxed)) {
+    int left_in_group = group;
+    while (left_in_group > 0 && !control.stop_requested.load(std::memory_order_relaxed)) {
       before();
       ExecuteInstruction();
-      ++done;
+      --left_in_group;
     }
+    const int done = group - left_in_group;
     control.instructions += done;
     control.line_position += done;
     if (control.line_position < InstructionsPerLine) break;  // a limit or a stop request

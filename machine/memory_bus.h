@@ -49,8 +49,8 @@ inline uint16_t ReadWord(uint16_t address) {
 }
 
 inline uint16_t FetchInstructionWord(uint16_t address) {
-  const unsigned even = address & 0xFFFEu;
-  if (even - 0x4000u < 0x4000u) return LoadBigEndian(&RomImage[even - 0x4000u]);
+  const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
+  if (offset < 0x4000u) return LoadBigEndian(&RomImage[offset & ~1u]);
   return ReadWord(address);
 }
 

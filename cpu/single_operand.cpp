@@ -28,7 +28,7 @@ struct Operand {
 
 template <unsigned Ts, typename Body>
 [[gnu::always_inline]] inline void WithOperand(Body body) {
-  WithWorkspace([&]<typename Ws>(const Ws& ws) {
+  WithWorkspace([=]<typename Ws>(const Ws& ws) {
     const unsigned n = Cpu.IR & 15;
     body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
@@ -153,7 +153,7 @@ void Div() {
 // from the result.
 template <typename Shift>
 [[gnu::always_inline]] inline void ShiftRegister(Shift shift) {
-  WithWorkspace([&](const auto& ws) {
+  WithWorkspace([=](const auto& ws) {
     const uint16_t ir = Cpu.IR;
     unsigned count = (ir >> 4) & 15;
     if (count == 0) count = ws.Read(0) & 15;

@@ -167,9 +167,10 @@ struct ExclusiveOr {
 // workspace, the register number and the immediate.
 template <typename Body>
 [[gnu::always_inline]] inline void WithImmediate(Body body) {
-  const uint16_t ir = Cpu.IR;
-  const uint16_t value = FetchWord();
-  WithWorkspace([&](const auto& ws) { body(ws, ir & 15u, value); });
+  WithWorkspace([=](const auto& ws) {
+    const unsigned n = Cpu.IR & 15u;
+    body(ws, n, FetchWord());
+  });
 }
 
 [[gnu::always_inline]] inline void WriteImmediateResult(const auto& ws, unsigned n, uint16_t r) {

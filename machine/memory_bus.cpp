@@ -22,8 +22,12 @@ uint8_t ReadByte(uint16_t address) {
   }
 }
 
+// The data port (even addresses 8C00-8FFF with bit 1 clear) is tested first: it is the usual write
+// outside the workspace.
 void WriteByte(uint16_t address, uint8_t value) {
-  if (address >= 0x8800 && address < 0x9000) {
+  if ((address & 0xFC03) == 0x8C00) {
+    VdpWriteData(value);
+  } else if (address >= 0x8800 && address < 0x9000) {
     VdpWritePort(address, value);
   } else if (InOnChipRam(address)) {
     OnChipRam[address & 0xFF] = value;

@@ -24,11 +24,6 @@ uint8_t ReadStatus() {
   return value;
 }
 
-void WriteData(uint8_t value) {
-  Vdp.VRAM[Vdp.VDPADD & 0x3FFF] = value;
-  ++Vdp.VDPADD;
-}
-
 // VDPADD works as a two-byte shift register: each byte enters at the top.
 void WriteControl(uint8_t value) {
   Vdp.VDPADD = static_cast<uint16_t>(value << 8 | Vdp.VDPADD >> 8);
@@ -54,7 +49,7 @@ void VdpWritePort(uint16_t address, uint8_t value) {
   if (address & 2) {
     WriteControl(value);
   } else {
-    WriteData(value);
+    VdpWriteData(value);
   }
 }
 

@@ -25,6 +25,13 @@ extern VdpChip Vdp;
 
 inline constexpr uint8_t VdpVerticalBlank = 0x80;
 
+// A byte to the data port goes to VRAM at the address, which then steps on. Inline: it is the
+// usual VDP write, and the bus takes it without the port decoding.
+inline void VdpWriteData(uint8_t value) {
+  Vdp.VRAM[Vdp.VDPADD & 0x3FFF] = value;
+  ++Vdp.VDPADD;
+}
+
 // ports.cpp
 uint8_t VdpReadPort(uint16_t address);
 void VdpWritePort(uint16_t address, uint8_t value);

@@ -172,7 +172,9 @@ inline uint16_t ResultFlags(uint16_t v) {
 
 inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
 
-inline uint16_t ByteResultFlags(uint8_t v) { return ResultFlags(static_cast<uint16_t>(static_cast<int8_t>(v))); }
+inline uint16_t ByteResultFlags(uint8_t v) {
+  return ResultFlags(static_cast<uint16_t>(static_cast<int8_t>(v)));
+}
 inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
 
 inline uint16_t ParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
@@ -186,7 +188,9 @@ inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
   return bits;
 }
 
-inline void SetCompareFlags(uint16_t a, uint16_t b) { Cpu.ST = (Cpu.ST & ~StCompareBits) | CompareFlags(a, b); }
+inline void SetCompareFlags(uint16_t a, uint16_t b) {
+  Cpu.ST = (Cpu.ST & ~StCompareBits) | CompareFlags(a, b);
+}
 
 inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
   uint16_t bits = 0;

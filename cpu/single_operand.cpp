@@ -74,7 +74,8 @@ template <unsigned Ts>
 void Neg() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t value = v.Read();
-    UpdateStatus(StCompareBits | StOverflow, ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
+    UpdateStatus(StCompareBits | StOverflow,
+                 ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
     v.Write(static_cast<uint16_t>(-value));
   });
 }

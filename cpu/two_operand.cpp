@@ -57,7 +57,8 @@ struct Add {
   }
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
-    UpdateStatus(StByteBits | StCarryBits, ByteResultFlags(r) | ParityFlag(r) | AddCarryOverflow(d, s, r, ByteSign));
+    UpdateStatus(StByteBits | StCarryBits,
+                 ByteResultFlags(r) | ParityFlag(r) | AddCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };

@@ -11,30 +11,13 @@
 * EXPECT frames = 2
 * EXPECT ram>F09E = 600D  -- ran to its end
 
-       AORG >4000
-       LWPI WS
-       LI   R1,REGS
-       BL   @VREGS
-       CLR  R0
-       LI   R1,>0100
-       LI   R2,768
-       BL   @VFILL
-       LI   R3,BLOCKS
-       BL   @VBLOCK
-       BL   @WAITVB
-       B    @FINISH
+       COPY 'lib/sprite_scene.asm'
 
-* Screen image table >0000, colours >0380, patterns >0800, sprite attributes >0300, sprite
-* patterns >1000, backdrop 1.
 REGS   BYTE >00,>03,>00,>0E,>01,>06,>02,>01
-BLOCKS DATA >0380,1,GRIDCOL
-       DATA >0808,8,GRID
-       DATA >1000,64,SPRPAT
+SPRBLK DATA >1000,64,SPRPAT
        DATA >0300,SPREND-SPRITE,SPRITE
        DATA 0,0
 
-GRIDCOL BYTE >C9              dark green lines on dark blue
-GRID   BYTE >FF,>80,>80,>80,>80,>80,>80,>80
 * Names 0-3: a solid 16x16 block; names 4-7: block, frame, diagonal, F in the four quarters.
 SPRPAT BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
        BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF

@@ -52,14 +52,22 @@ void LoadResetVector();
 
 namespace tivaloren {
 
-// Fetches the word at PC into IR (unless X has placed its target there) and runs its handler.
+// Fetches the word at PC into IR and runs its handler: the top of every instruction of the loop.
+inline void FetchAndExecute() {
+  const uint16_t pc = Cpu.PC;
+  const uint16_t ir = FetchInstructionWord(pc);
+  Cpu.IR = ir;
+  Cpu.PC = pc + 2;
+  DispatchTable[ir]();
+}
+
+// The same, except while X runs its target: IR already holds it and nothing is fetched.
 inline void ExecuteInstruction() {
   if (Cpu.ExecutingX == 0) {
-    const uint16_t pc = Cpu.PC;
-    Cpu.IR = FetchInstructionWord(pc);
-    Cpu.PC = pc + 2;
+    FetchAndExecute();
+  } else {
+    DispatchTable[Cpu.IR]();
   }
-  DispatchTable[Cpu.IR]();
 }
 
 }  // namespace tivaloren

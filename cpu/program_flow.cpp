@@ -78,7 +78,7 @@ void Execute() {
       return;
     }
   }
-  ExecuteInstruction();  // with ExecutingX set it runs IR without fetching
+  DispatchTable[Cpu.IR]();
   Cpu.ExecutingX = 0;
 }
 

@@ -27,8 +27,27 @@ RunControl* ActiveRun = nullptr;
 
 void SetMachineHost(MachineHost* host) { Host = host; }
 
+namespace {
+
+// Instructions left in the group being run, and those a stop has cut from it. The loop checks a
+// stop request from another thread once per group; a stop that arrives through the machine's own
+// path (an X chain, a report box) cuts the group, so the run still ends at the next instruction.
+int GroupLeft;
+int GroupCut;
+
+void CutGroupIfStopping() {
+  if (ActiveRun == nullptr || !ActiveRun->stop_requested.load(std::memory_order_relaxed)) return;
+  if (GroupLeft > 1) {
+    GroupCut += GroupLeft - 1;
+    GroupLeft = 1;
+  }
+}
+
+}  // namespace
+
 void ReportMessage(const char* text) {
   if (Host) Host->ReportMessage(text);
+  CutGroupIfStopping();
 }
 
 void PresentFrame() {
@@ -92,22 +111,23 @@ bool ScanlineTick() {
 
 namespace {
 
-// One loop for plain and observed runs; the plain one pays nothing for the hook. The counters are
-// kept in locals within a scanline so the instruction path touches no memory for them.
+// One loop for plain and observed runs; the plain one pays nothing for the hook. Within a group
+// the instruction path touches no run counters but the group's own.
 template <typename Before>
 void RunLoopWith(RunControl& control, Before before) {
   ActiveRun = &control;
-  for (;;) {
+  while (!control.stop_requested.load(std::memory_order_relaxed)) {
     const uint64_t left =
         control.instruction_limit - std::min(control.instructions, control.instruction_limit);
     const int group = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - control.line_position, left));
-    int left_in_group = group;
-    while (left_in_group > 0 && !control.stop_requested.load(std::memory_order_relaxed)) {
+    if (group == 0) break;
+    GroupLeft = group;
+    GroupCut = 0;
+    do {
       before();
-      ExecuteInstruction();
-      --left_in_group;
-    }
-    const int done = group - left_in_group;
+      FetchAndExecute();
+    } while (--GroupLeft != 0);
+    const int done = group - GroupCut;
     control.instructions += done;
     control.line_position += done;
     if (control.line_position < InstructionsPerLine) break;  // a limit or a stop request
@@ -143,6 +163,7 @@ void RunEmulation(RunControl& control, InstructionObserver* observer) {
 bool XChainMustStop(uint64_t links) {
   if (ActiveRun == nullptr) return false;
   if (links >= ActiveRun->instruction_limit) ActiveRun->stop_requested = true;
+  CutGroupIfStopping();
   return ActiveRun->stop_requested.load(std::memory_order_relaxed);
 }
 

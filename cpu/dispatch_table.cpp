@@ -1,5 +1,6 @@
 #include "cpu/instruction_set.h"
 #include "cpu/instructions.h"
+#include "cpu/operands.h"
 #include "machine/memory_bus.h"
 
 namespace tivaloren {
@@ -7,6 +8,8 @@ namespace tivaloren {
 CpuState Cpu;
 uint8_t CruBits[CruBitCount];
 InstructionHandler DispatchTable[65536];
+constinit const FlagTables Flags = MakeFlagTables();
+OnChipWorkspaceCache LastOnChipWorkspace = {0xF000, OnChipRam};
 
 // Words outside every instruction's range (0000-01FF, 0320-033F, 0780-07FF, 0C00-0FFF)
 // stay with IllegalOpcode.

@@ -46,15 +46,33 @@ template <typename Body>
   body(BusWorkspace{wp});
 }
 
+// The last WP whose workspace lay wholly on chip, with its first register. It depends on WP alone,
+// so it never goes stale; a program rarely changes WP, so one compare usually finds it.
+struct OnChipWorkspaceCache {
+  uint16_t wp;
+  uint8_t* ram;
+};
+extern OnChipWorkspaceCache LastOnChipWorkspace;
+
+template <typename Body>
+[[gnu::noinline]] void WithNewWorkspace(Body body, uint16_t wp) {
+  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
+  if (offset <= 0xFAu - 32) {
+    LastOnChipWorkspace = {wp, &OnChipRam[offset]};
+    body(OnChipWorkspace{&OnChipRam[offset], wp});
+  } else {
+    WithBusWorkspace(body, wp);
+  }
+}
+
 // Checks WP once and runs body with the workspace view that fits; body is instantiated for both.
 template <typename Body>
 [[gnu::always_inline]] inline void WithWorkspace(Body body) {
   const uint16_t wp = Cpu.WP;
-  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
-  if (offset <= 0xFAu - 32) [[likely]] {
-    body(OnChipWorkspace{&OnChipRam[offset], wp});
+  if (wp == LastOnChipWorkspace.wp) [[likely]] {
+    body(OnChipWorkspace{LastOnChipWorkspace.ram, wp});
   } else {
-    WithBusWorkspace(body, wp);
+    WithNewWorkspace(body, wp);
   }
 }
 
@@ -163,21 +181,46 @@ inline void ResolveSourceAndDestination() {
 }
 
 inline constexpr uint16_t StCompareBits = StLogicalGreater | StArithmeticGreater | StEqual;
+inline constexpr uint16_t WordSign = 0x8000;
+inline constexpr uint16_t ByteSign = 0x0080;
 
 // The compare bits a result sets: EQ for zero, L> for non-zero, A> for positive.
-inline uint16_t ResultFlags(uint16_t v) {
+constexpr uint16_t ComputeResultFlags(uint16_t v) {
   if (v == 0) return StEqual;
   return (v & 0x8000) ? StLogicalGreater : (StLogicalGreater | StArithmeticGreater);
 }
 
+constexpr uint16_t ComputeParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
+
+// The flag rules as tables, filled at compile time: every word result's compare bits, and every
+// byte result's compare bits (of its sign-extended value) with its parity.
+struct FlagTables {
+  uint16_t word_result[65536];
+  uint16_t byte_result[256];
+};
+
+constexpr FlagTables MakeFlagTables() {
+  FlagTables t{};
+  for (unsigned v = 0; v < 65536; ++v) t.word_result[v] = ComputeResultFlags(static_cast<uint16_t>(v));
+  for (unsigned v = 0; v < 256; ++v) {
+    const auto extended = static_cast<uint16_t>(static_cast<int8_t>(v));
+    t.byte_result[v] = ComputeResultFlags(extended) | ComputeParityFlag(static_cast<uint8_t>(v));
+  }
+  return t;
+}
+
+extern const FlagTables Flags;
+
+inline uint16_t ResultFlags(uint16_t v) { return Flags.word_result[v]; }
+
 inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
 
-inline uint16_t ByteResultFlags(uint8_t v) {
-  return ResultFlags(static_cast<uint16_t>(static_cast<int8_t>(v)));
-}
+// A byte's compare bits and its parity together.
+inline uint16_t ByteResultAndParityFlags(uint8_t v) { return Flags.byte_result[v]; }
+inline uint16_t ByteResultFlags(uint8_t v) { return Flags.byte_result[v] & StCompareBits; }
 inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
 
-inline uint16_t ParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
+inline uint16_t ParityFlag(uint8_t b) { return Flags.byte_result[b] & StOddParity; }
 inline void SetParity(uint8_t b) { Cpu.ST = (Cpu.ST & ~StOddParity) | ParityFlag(b); }
 
 inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
@@ -200,12 +243,15 @@ inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
   Cpu.ST = (Cpu.ST & ~StCompareBits) | bits;
 }
 
-// sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width.
+// sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width. OV is
+// set when both operands have one sign and the result the other (for a subtraction: the operands
+// differ in sign and the result differs from d).
+inline uint16_t OverflowBit(unsigned x, uint16_t sign) {
+  return static_cast<uint16_t>(sign == WordSign ? x >> 4 : x << 4) & StOverflow;  // the sign bit to OV
+}
+
 inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
-  uint16_t bits = 0;
-  if (r < d) bits |= StCarry;
-  if (((d ^ s) & sign) == 0 && ((r ^ d) & sign) != 0) bits |= StOverflow;
-  return bits;
+  return (r < d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((r ^ d) & (r ^ s)), sign);
 }
 
 inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
@@ -213,10 +259,7 @@ inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sig
 }
 
 inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
-  uint16_t bits = 0;
-  if (s <= d) bits |= StCarry;
-  if (((d ^ s) & sign) != 0 && ((r ^ d) & sign) != 0) bits |= StOverflow;
-  return bits;
+  return (s <= d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((d ^ s) & (r ^ d)), sign);
 }
 
 inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
@@ -225,8 +268,5 @@ inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_
 
 // Replaces the ST bits under mask in one step, so a handler touches ST once.
 inline void UpdateStatus(uint16_t mask, uint16_t bits) { Cpu.ST = (Cpu.ST & ~mask) | bits; }
-
-inline constexpr uint16_t WordSign = 0x8000;
-inline constexpr uint16_t ByteSign = 0x0080;
 
 }  // namespace tivaloren

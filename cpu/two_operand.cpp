@@ -21,7 +21,7 @@ struct SetZeroes {
   }
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d & ~s;
-    UpdateStatus(StByteBits, ByteResultFlags(r) | ParityFlag(r));
+    UpdateStatus(StByteBits, ByteResultAndParityFlags(r));
     write(r);
   }
 };
@@ -35,7 +35,7 @@ struct Subtract {
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d - s;
     UpdateStatus(StByteBits | StCarryBits,
-                 ByteResultFlags(r) | ParityFlag(r) | SubtractCarryOverflow(d, s, r, ByteSign));
+                 ByteResultAndParityFlags(r) | SubtractCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
@@ -58,7 +58,7 @@ struct Add {
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
     UpdateStatus(StByteBits | StCarryBits,
-                 ByteResultFlags(r) | ParityFlag(r) | AddCarryOverflow(d, s, r, ByteSign));
+                 ByteResultAndParityFlags(r) | AddCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
@@ -71,7 +71,7 @@ struct Move {
     write(s);
   }
   static void Byte(uint8_t s, uint8_t, auto write) {
-    UpdateStatus(StByteBits, ByteResultFlags(s) | ParityFlag(s));
+    UpdateStatus(StByteBits, ByteResultAndParityFlags(s));
     write(s);
   }
 };
@@ -84,7 +84,7 @@ struct SetOnes {
   }
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d | s;
-    UpdateStatus(StByteBits, ByteResultFlags(r) | ParityFlag(r));
+    UpdateStatus(StByteBits, ByteResultAndParityFlags(r));
     write(r);
   }
 };

@@ -22,6 +22,13 @@ void BuildDispatchTable() {
   }
 }
 
+bool CacheOnChipWorkspace(uint16_t wp) {
+  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
+  if (offset > 0xFAu - 32) return false;
+  LastOnChipWorkspace = {wp, &OnChipRam[offset]};
+  return true;
+}
+
 void LoadResetVector() {
   Cpu.WP = ReadWord(0x0000);
   Cpu.PC = ReadWord(0x0002);

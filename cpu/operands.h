@@ -11,9 +11,9 @@
 
 namespace tivaloren {
 
-inline uint16_t RegisterAddress(unsigned n) { return static_cast<uint16_t>(Cpu.WP + 2 * n); }
-inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); }
-inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
+[[gnu::always_inline]] inline uint16_t RegisterAddress(unsigned n) { return static_cast<uint16_t>(Cpu.WP + 2 * n); }
+[[gnu::always_inline]] inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); }
+[[gnu::always_inline]] inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
 
 // The registers of the instruction being executed. Workspaces normally lie wholly in the low
 // on-chip window, a plain store: there each register is read and written in place. Anywhere else
@@ -40,12 +40,6 @@ struct BusWorkspace {
   void WriteByteOf(unsigned n, uint8_t value) const { WriteByte(Address(n), value); }
 };
 
-// Out of line, so the usual path of a handler needs no stack frame.
-template <typename Body>
-[[gnu::noinline, gnu::cold]] void WithBusWorkspace(Body body, uint16_t wp) {
-  body(BusWorkspace{wp});
-}
-
 // The last WP whose workspace lay wholly on chip, with its first register. It depends on WP alone,
 // so it never goes stale; a program rarely changes WP, so one compare usually finds it.
 struct OnChipWorkspaceCache {
@@ -54,18 +48,20 @@ struct OnChipWorkspaceCache {
 };
 extern OnChipWorkspaceCache LastOnChipWorkspace;
 
+// Caches wp when its workspace lies wholly on chip; false otherwise.
+bool CacheOnChipWorkspace(uint16_t wp);
+
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Body body, uint16_t wp) {
-  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
-  if (offset <= 0xFAu - 32) {
-    LastOnChipWorkspace = {wp, &OnChipRam[offset]};
-    body(OnChipWorkspace{&OnChipRam[offset], wp});
+  if (CacheOnChipWorkspace(wp)) {
+    body(OnChipWorkspace{LastOnChipWorkspace.ram, wp});
   } else {
-    WithBusWorkspace(body, wp);
+    body(BusWorkspace{wp});
   }
 }
 
 // Checks WP once and runs body with the workspace view that fits; body is instantiated for both.
+// Handlers that use it are flattened, so body is inlined into the usual path.
 template <typename Body>
 [[gnu::always_inline]] inline void WithWorkspace(Body body) {
   const uint16_t wp = Cpu.WP;
@@ -77,7 +73,7 @@ template <typename Body>
 }
 
 // Reads the word at PC and steps past it.
-inline uint16_t FetchWord() {
+[[gnu::always_inline]] inline uint16_t FetchWord() {
   const uint16_t word = FetchInstructionWord(Cpu.PC);
   Cpu.PC += 2;
   return word;
@@ -86,7 +82,7 @@ inline uint16_t FetchWord() {
 // Turns a mode and register number into an effective address, with the extension word and
 // auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
 template <unsigned Mode, typename Ws>
-inline uint16_t EffectiveAddress(const Ws& ws, unsigned n, uint16_t step) {
+[[gnu::always_inline]] inline uint16_t EffectiveAddress(const Ws& ws, unsigned n, uint16_t step) {
   if constexpr (Mode == 0) {
     return ws.Address(n);
   } else if constexpr (Mode == 1) {
@@ -103,19 +99,19 @@ inline uint16_t EffectiveAddress(const Ws& ws, unsigned n, uint16_t step) {
 }
 
 template <unsigned Mode>
-inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
+[[gnu::always_inline]] inline uint16_t EffectiveAddress(unsigned n, uint16_t step) {
   return EffectiveAddress<Mode>(BusWorkspace{Cpu.WP}, n, step);
 }
 
 // A general operand's value: a register in mode 0 is read in place, anything else at its address.
 template <unsigned Mode, typename Ws>
-inline uint16_t ReadOperandWord(const Ws& ws, unsigned n, uint16_t address) {
+[[gnu::always_inline]] inline uint16_t ReadOperandWord(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.Read(n);
   return ReadWord(address);
 }
 
 template <unsigned Mode, typename Ws>
-inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address, uint16_t value) {
+[[gnu::always_inline]] inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address, uint16_t value) {
   if constexpr (Mode == 0) {
     ws.Write(n, value);
   } else {
@@ -124,13 +120,13 @@ inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address, uint16_
 }
 
 template <unsigned Mode, typename Ws>
-inline uint8_t ReadOperandByte(const Ws& ws, unsigned n, uint16_t address) {
+[[gnu::always_inline]] inline uint8_t ReadOperandByte(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.ReadByteOf(n);
   return ReadByte(address);
 }
 
 template <unsigned Mode, typename Ws>
-inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address, uint8_t value) {
   if constexpr (Mode == 0) {
     ws.WriteByteOf(n, value);
   } else {
@@ -138,7 +134,7 @@ inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address, uint8_t
   }
 }
 
-inline uint16_t EffectiveAddress(unsigned mode, unsigned n, uint16_t step) {
+[[gnu::always_inline]] inline uint16_t EffectiveAddress(unsigned mode, unsigned n, uint16_t step) {
   switch (mode) {
     case 0:
       return EffectiveAddress<0>(n, step);
@@ -152,7 +148,7 @@ inline uint16_t EffectiveAddress(unsigned mode, unsigned n, uint16_t step) {
 }
 
 // Source first (extension word and increment included), then the destination.
-inline void ResolveOperands() {
+[[gnu::always_inline]] inline void ResolveOperands() {
   const uint16_t step = Cpu.ByteOp ? 1 : 2;
   Cpu.Src = EffectiveAddress(Cpu.Ts, Cpu.Src, step);
   if (Cpu.Td <= 3) Cpu.Dst = EffectiveAddress(Cpu.Td, Cpu.Dst, step);
@@ -161,21 +157,21 @@ inline void ResolveOperands() {
 // The same resolution with the modes fixed when the dispatch table is built: the general source
 // of IR bits 5-4/3-0 and, for two-operand forms, the destination of bits 11-10/9-6.
 template <unsigned Ts, bool Byte = false>
-inline uint16_t ResolveSource() {
+[[gnu::always_inline]] inline uint16_t ResolveSource() {
   Cpu.ByteOp = Byte;
   Cpu.Src = EffectiveAddress<Ts>(Cpu.IR & 15, Byte ? 1 : 2);
   return Cpu.Src;
 }
 
 // For the one place where the mode is known only at run time: the later links of an X chain.
-inline uint16_t ResolveSourceAtRunTime() {
+[[gnu::always_inline]] inline uint16_t ResolveSourceAtRunTime() {
   Cpu.ByteOp = 0;
   Cpu.Src = EffectiveAddress((Cpu.IR >> 4) & 3, Cpu.IR & 15, 2);
   return Cpu.Src;
 }
 
 template <unsigned Ts, unsigned Td, bool Byte>
-inline void ResolveSourceAndDestination() {
+[[gnu::always_inline]] inline void ResolveSourceAndDestination() {
   ResolveSource<Ts, Byte>();
   Cpu.Dst = EffectiveAddress<Td>((Cpu.IR >> 6) & 15, Byte ? 1 : 2);
 }
@@ -211,19 +207,19 @@ constexpr FlagTables MakeFlagTables() {
 
 extern const FlagTables Flags;
 
-inline uint16_t ResultFlags(uint16_t v) { return Flags.word_result[v]; }
+[[gnu::always_inline]] inline uint16_t ResultFlags(uint16_t v) { return Flags.word_result[v]; }
 
-inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
+[[gnu::always_inline]] inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
 
 // A byte's compare bits and its parity together.
-inline uint16_t ByteResultAndParityFlags(uint8_t v) { return Flags.byte_result[v]; }
-inline uint16_t ByteResultFlags(uint8_t v) { return Flags.byte_result[v] & StCompareBits; }
-inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
+[[gnu::always_inline]] inline uint16_t ByteResultAndParityFlags(uint8_t v) { return Flags.byte_result[v]; }
+[[gnu::always_inline]] inline uint16_t ByteResultFlags(uint8_t v) { return Flags.byte_result[v] & StCompareBits; }
+[[gnu::always_inline]] inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
 
-inline uint16_t ParityFlag(uint8_t b) { return Flags.byte_result[b] & StOddParity; }
-inline void SetParity(uint8_t b) { Cpu.ST = (Cpu.ST & ~StOddParity) | ParityFlag(b); }
+[[gnu::always_inline]] inline uint16_t ParityFlag(uint8_t b) { return Flags.byte_result[b] & StOddParity; }
+[[gnu::always_inline]] inline void SetParity(uint8_t b) { Cpu.ST = (Cpu.ST & ~StOddParity) | ParityFlag(b); }
 
-inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
+[[gnu::always_inline]] inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
   uint16_t bits = 0;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int16_t>(a) > static_cast<int16_t>(b)) bits |= StArithmeticGreater;
@@ -231,11 +227,11 @@ inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
   return bits;
 }
 
-inline void SetCompareFlags(uint16_t a, uint16_t b) {
+[[gnu::always_inline]] inline void SetCompareFlags(uint16_t a, uint16_t b) {
   Cpu.ST = (Cpu.ST & ~StCompareBits) | CompareFlags(a, b);
 }
 
-inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
+[[gnu::always_inline]] inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
   uint16_t bits = 0;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int8_t>(a) > static_cast<int8_t>(b)) bits |= StArithmeticGreater;
@@ -246,27 +242,27 @@ inline void SetByteCompareFlags(uint8_t a, uint8_t b) {
 // sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width. OV is
 // set when both operands have one sign and the result the other (for a subtraction: the operands
 // differ in sign and the result differs from d).
-inline uint16_t OverflowBit(unsigned x, uint16_t sign) {
+[[gnu::always_inline]] inline uint16_t OverflowBit(unsigned x, uint16_t sign) {
   return static_cast<uint16_t>(sign == WordSign ? x >> 4 : x << 4) & StOverflow;  // the sign bit to OV
 }
 
-inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   return (r < d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((r ^ d) & (r ^ s)), sign);
 }
 
-inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline void SetAddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | AddCarryOverflow(d, s, r, sign);
 }
 
-inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   return (s <= d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((d ^ s) & (r ^ d)), sign);
 }
 
-inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
   Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | SubtractCarryOverflow(d, s, r, sign);
 }
 
 // Replaces the ST bits under mask in one step, so a handler touches ST once.
-inline void UpdateStatus(uint16_t mask, uint16_t bits) { Cpu.ST = (Cpu.ST & ~mask) | bits; }
+[[gnu::always_inline]] inline void UpdateStatus(uint16_t mask, uint16_t bits) { Cpu.ST = (Cpu.ST & ~mask) | bits; }
 
 }  // namespace tivaloren

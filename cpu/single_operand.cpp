@@ -42,17 +42,17 @@ template <unsigned Ts, typename Body>
 }
 
 template <unsigned Ts>
-void Clr() {
+[[gnu::flatten]] void Clr() {
   WithOperand<Ts>([](const auto& v) { v.Write(0x0000); });
 }
 
 template <unsigned Ts>
-void Seto() {
+[[gnu::flatten]] void Seto() {
   WithOperand<Ts>([](const auto& v) { v.Write(0xFFFF); });
 }
 
 template <unsigned Ts>
-void Swpb() {
+[[gnu::flatten]] void Swpb() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t value = v.Read();
     v.Write(static_cast<uint16_t>(value >> 8 | value << 8));
@@ -61,7 +61,7 @@ void Swpb() {
 
 // ABS sets the compare flags from the operand before the change.
 template <unsigned Ts>
-void Abs() {
+[[gnu::flatten]] void Abs() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t value = v.Read();
     v.Write((value & 0x8000) ? static_cast<uint16_t>(-value) : value);
@@ -71,7 +71,7 @@ void Abs() {
 }
 
 template <unsigned Ts>
-void Neg() {
+[[gnu::flatten]] void Neg() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t value = v.Read();
     UpdateStatus(StCompareBits | StOverflow,
@@ -81,7 +81,7 @@ void Neg() {
 }
 
 template <unsigned Ts>
-void Inv() {
+[[gnu::flatten]] void Inv() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t r = ~v.Read();
     UpdateStatus(StCompareBits, ResultFlags(r));
@@ -91,7 +91,7 @@ void Inv() {
 
 // C is the carry out of bit 15 of the 17-bit sum; OV is set when the signed result overflows.
 template <unsigned Ts>
-void Inc() {
+[[gnu::flatten]] void Inc() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t r = v.Read() + 1;
     WriteResult(v, r, CarryFlag(r == 0x0000) | OverflowFlag(r == 0x8000));
@@ -99,7 +99,7 @@ void Inc() {
 }
 
 template <unsigned Ts>
-void Inct() {
+[[gnu::flatten]] void Inct() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t r = v.Read() + 2;
     WriteResult(v, r, CarryFlag(r <= 0x0001) | OverflowFlag(r == 0x8000 || r == 0x8001));
@@ -107,7 +107,7 @@ void Inct() {
 }
 
 template <unsigned Ts>
-void Dec() {
+[[gnu::flatten]] void Dec() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t r = v.Read() - 1;
     WriteResult(v, r, CarryFlag(r != 0xFFFF) | OverflowFlag(r == 0x7FFF));
@@ -115,7 +115,7 @@ void Dec() {
 }
 
 template <unsigned Ts>
-void Dect() {
+[[gnu::flatten]] void Dect() {
   WithOperand<Ts>([](const auto& v) {
     const uint16_t r = v.Read() - 2;
     WriteResult(v, r, CarryFlag(r < 0xFFFE) | OverflowFlag(r == 0x7FFE || r == 0x7FFF));
@@ -182,7 +182,7 @@ constinit const SourceHandlers OpMPY = {Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>};
 constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 
 // Arithmetic shift: the sign bit stays.
-void OpSRA() {
+[[gnu::flatten]] void OpSRA() {
   ShiftRegister([](unsigned count, uint16_t v) {
     const int32_t signed_value = static_cast<int16_t>(v);
     SetCarry((signed_value >> (count - 1)) & 1);
@@ -190,7 +190,7 @@ void OpSRA() {
   });
 }
 
-void OpSRL() {
+[[gnu::flatten]] void OpSRL() {
   ShiftRegister([](unsigned count, uint16_t v) {
     const uint32_t value = v;
     SetCarry((value >> (count - 1)) & 1);
@@ -199,7 +199,7 @@ void OpSRL() {
 }
 
 // OV compares only the final sign with the sign of the operand.
-void OpSLA() {
+[[gnu::flatten]] void OpSLA() {
   ShiftRegister([](unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
@@ -210,7 +210,7 @@ void OpSLA() {
 }
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
-void OpSRC() {
+[[gnu::flatten]] void OpSRC() {
   ShiftRegister([](unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
     SetCarry(r & 0x4000);

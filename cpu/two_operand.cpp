@@ -117,8 +117,8 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 }
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
-void TwoOperand() {
-  WithWorkspace([](const auto& ws) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
+[[gnu::flatten]] void TwoOperand() {
+  WithWorkspace([](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
 }
 
 template <typename Op, bool Byte>
@@ -131,7 +131,7 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts>
-void RegisterDestination() {
+[[gnu::flatten]] void RegisterDestination() {
   WithWorkspace([](const auto& ws) {
     const uint16_t ir = Cpu.IR;
     const unsigned ns = ir & 15;
@@ -197,11 +197,11 @@ constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>(
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
 
-void OpLI() {
+[[gnu::flatten]] void OpLI() {
   WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
 }
 
-void OpAI() {
+[[gnu::flatten]] void OpAI() {
   WithImmediate([](const auto& ws, unsigned n, uint16_t i) {
     const uint16_t d = ws.Read(n);
     const uint16_t r = d + i;
@@ -210,16 +210,16 @@ void OpAI() {
   });
 }
 
-void OpANDI() {
+[[gnu::flatten]] void OpANDI() {
   WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
 }
 
-void OpORI() {
+[[gnu::flatten]] void OpORI() {
   WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
 }
 
 // CI compares the register against the immediate, the reverse of C.
-void OpCI() {
+[[gnu::flatten]] void OpCI() {
   WithImmediate([](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
 }
 

@@ -22,17 +22,17 @@ uint16_t ReadWordSlow(uint16_t word_address);
 uint16_t PeekWord(uint16_t address);
 void WriteWordSlow(uint16_t word_address, uint16_t value);
 
-inline bool InOnChipRam(uint16_t address) {
+[[gnu::always_inline]] inline bool InOnChipRam(uint16_t address) {
   return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
 }
 
-inline uint16_t LoadBigEndian(const uint8_t* p) {
+[[gnu::always_inline]] inline uint16_t LoadBigEndian(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, sizeof v);
   return std::endian::native == std::endian::little ? static_cast<uint16_t>(v << 8 | v >> 8) : v;
 }
 
-inline void StoreBigEndian(uint8_t* p, uint16_t value) {
+[[gnu::always_inline]] inline void StoreBigEndian(uint8_t* p, uint16_t value) {
   if constexpr (std::endian::native == std::endian::little)
     value = static_cast<uint16_t>(value << 8 | value >> 8);
   std::memcpy(p, &value, sizeof value);
@@ -41,20 +41,20 @@ inline void StoreBigEndian(uint8_t* p, uint16_t value) {
 // A word is two byte accesses at the even address: low byte read first, high byte written first.
 // The plain stores have no side effects, so their words are read and written in one step. Data
 // accesses test the low on-chip window (workspaces) first, instruction fetches the ROM image.
-inline uint16_t ReadWord(uint16_t address) {
+[[gnu::always_inline]] inline uint16_t ReadWord(uint16_t address) {
   const unsigned even = address & 0xFFFEu;
   if (even - 0xF000u < 0xFAu) return LoadBigEndian(&OnChipRam[even - 0xF000u]);
   if (even - 0x4000u < 0x4000u) return LoadBigEndian(&RomImage[even - 0x4000u]);
   return ReadWordSlow(static_cast<uint16_t>(even));
 }
 
-inline uint16_t FetchInstructionWord(uint16_t address) {
+[[gnu::always_inline]] inline uint16_t FetchInstructionWord(uint16_t address) {
   const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
   if (offset < 0x4000u) return LoadBigEndian(&RomImage[offset & ~1u]);
   return ReadWord(address);
 }
 
-inline void WriteWord(uint16_t address, uint16_t value) {
+[[gnu::always_inline]] inline void WriteWord(uint16_t address, uint16_t value) {
   const unsigned even = address & 0xFFFEu;
   if (even - 0xF000u < 0xFAu) {
     StoreBigEndian(&OnChipRam[even - 0xF000u], value);

@@ -20,10 +20,7 @@ namespace {
 
 void LoadWords(std::span<const uint16_t> words) {
   ClearMachineToPowerOn();
-  for (size_t i = 0; i < words.size(); ++i) {
-    RomImage[2 * i] = static_cast<uint8_t>(words[i] >> 8);
-    RomImage[2 * i + 1] = static_cast<uint8_t>(words[i]);
-  }
+  for (size_t i = 0; i < words.size(); ++i) RomImage[i] = words[i];
   ResetMachine();
 }
 

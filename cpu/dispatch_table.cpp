@@ -25,7 +25,7 @@ void BuildDispatchTable() {
 bool CacheOnChipWorkspace(uint16_t wp) {
   const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
   if (offset > 0xFAu - 32) return false;
-  LastOnChipWorkspace = {wp, &OnChipRam[offset]};
+  LastOnChipWorkspace = {wp, &OnChipRam[offset >> 1]};
   return true;
 }
 

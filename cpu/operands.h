@@ -20,14 +20,14 @@ namespace tivaloren {
 // (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus. A byte access uses
 // the register's exact address: its high byte, or the low one when WP is odd.
 struct OnChipWorkspace {
-  uint8_t* ram;  // the first register's word
+  uint16_t* regs;  // the first register's word
   uint16_t wp;
 
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
-  uint16_t Read(unsigned n) const { return LoadBigEndian(ram + 2 * n); }
-  void Write(unsigned n, uint16_t value) const { StoreBigEndian(ram + 2 * n, value); }
-  uint8_t ReadByteOf(unsigned n) const { return ram[2 * n + (wp & 1)]; }
-  void WriteByteOf(unsigned n, uint8_t value) const { ram[2 * n + (wp & 1)] = value; }
+  uint16_t Read(unsigned n) const { return regs[n]; }
+  void Write(unsigned n, uint16_t value) const { regs[n] = value; }
+  uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
+  void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
 };
 
 struct BusWorkspace {
@@ -44,7 +44,7 @@ struct BusWorkspace {
 // so it never goes stale; a program rarely changes WP, so one compare usually finds it.
 struct OnChipWorkspaceCache {
   uint16_t wp;
-  uint8_t* ram;
+  uint16_t* regs;
 };
 extern OnChipWorkspaceCache LastOnChipWorkspace;
 
@@ -54,7 +54,7 @@ bool CacheOnChipWorkspace(uint16_t wp);
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Body body, uint16_t wp) {
   if (CacheOnChipWorkspace(wp)) {
-    body(OnChipWorkspace{LastOnChipWorkspace.ram, wp});
+    body(OnChipWorkspace{LastOnChipWorkspace.regs, wp});
   } else {
     body(BusWorkspace{wp});
   }
@@ -66,7 +66,7 @@ template <typename Body>
 [[gnu::always_inline]] inline void WithWorkspace(Body body) {
   const uint16_t wp = Cpu.WP;
   if (wp == LastOnChipWorkspace.wp) [[likely]] {
-    body(OnChipWorkspace{LastOnChipWorkspace.ram, wp});
+    body(OnChipWorkspace{LastOnChipWorkspace.regs, wp});
   } else {
     WithNewWorkspace(body, wp);
   }

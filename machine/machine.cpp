@@ -74,7 +74,7 @@ int ReadRomFile(const char* path) {
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return -1;
-  std::memcpy(RomImage, block, count);
+  for (size_t i = 0; i < count; ++i) ByteOf(RomImage, static_cast<unsigned>(i)) = block[i];
   return 0;
 }
 

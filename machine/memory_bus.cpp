@@ -5,8 +5,8 @@
 namespace tivaloren {
 
 uint8_t LowRom[LowRomSize];
-uint8_t RomImage[RomImageSize];
-uint8_t OnChipRam[OnChipRamSize];
+uint16_t RomImage[RomImageSize / 2];
+uint16_t OnChipRam[OnChipRamSize / 2];
 
 // The top two address bits pick a 16 KB quarter, then the range within it decides.
 uint8_t ReadByte(uint16_t address) {
@@ -14,11 +14,11 @@ uint8_t ReadByte(uint16_t address) {
     case 0:
       return address < 0x1000 ? LowRom[address] : 0;
     case 1:
-      return RomImage[address - 0x4000];
+      return ByteOf(RomImage, address - 0x4000);
     case 2:
       return (address >= 0x8800 && address < 0x9000) ? VdpReadPort(address) : 0;
     default:
-      return InOnChipRam(address) ? OnChipRam[address & 0xFF] : 0;
+      return InOnChipRam(address) ? ByteOf(OnChipRam, address & 0xFF) : 0;
   }
 }
 
@@ -30,7 +30,7 @@ void WriteByte(uint16_t address, uint8_t value) {
   } else if (address >= 0x8800 && address < 0x9000) {
     VdpWritePort(address, value);
   } else if (InOnChipRam(address)) {
-    OnChipRam[address & 0xFF] = value;
+    ByteOf(OnChipRam, address & 0xFF) = value;
   }
 }
 

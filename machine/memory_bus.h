@@ -3,7 +3,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace tivaloren {
 
@@ -11,9 +10,18 @@ inline constexpr int LowRomSize = 4096;     // 0000-0FFF
 inline constexpr int RomImageSize = 16384;  // 4000-7FFF
 inline constexpr int OnChipRamSize = 256;   // F000-F0F9 and FFFC-FFFF, by the low 8 address bits
 
+// The ROM image and the on-chip RAM keep each word in the host's byte order, so words are read and
+// written without swapping; a byte access picks its lane within the word.
 extern uint8_t LowRom[LowRomSize];
-extern uint8_t RomImage[RomImageSize];
-extern uint8_t OnChipRam[OnChipRamSize];
+extern uint16_t RomImage[RomImageSize / 2];
+extern uint16_t OnChipRam[OnChipRamSize / 2];
+
+inline constexpr unsigned ByteLane = std::endian::native == std::endian::little ? 1 : 0;
+
+// The byte at offset (counted as the machine counts addresses) of a store of host-order words.
+[[gnu::always_inline]] inline uint8_t& ByteOf(uint16_t* words, unsigned offset) {
+  return reinterpret_cast<uint8_t*>(words)[offset ^ ByteLane];
+}
 
 uint8_t ReadByte(uint16_t address);
 void WriteByte(uint16_t address, uint8_t value);
@@ -26,38 +34,26 @@ void WriteWordSlow(uint16_t word_address, uint16_t value);
   return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
 }
 
-[[gnu::always_inline]] inline uint16_t LoadBigEndian(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return std::endian::native == std::endian::little ? static_cast<uint16_t>(v << 8 | v >> 8) : v;
-}
-
-[[gnu::always_inline]] inline void StoreBigEndian(uint8_t* p, uint16_t value) {
-  if constexpr (std::endian::native == std::endian::little)
-    value = static_cast<uint16_t>(value << 8 | value >> 8);
-  std::memcpy(p, &value, sizeof value);
-}
-
 // A word is two byte accesses at the even address: low byte read first, high byte written first.
 // The plain stores have no side effects, so their words are read and written in one step. Data
 // accesses test the low on-chip window (workspaces) first, instruction fetches the ROM image.
 [[gnu::always_inline]] inline uint16_t ReadWord(uint16_t address) {
   const unsigned even = address & 0xFFFEu;
-  if (even - 0xF000u < 0xFAu) return LoadBigEndian(&OnChipRam[even - 0xF000u]);
-  if (even - 0x4000u < 0x4000u) return LoadBigEndian(&RomImage[even - 0x4000u]);
+  if (even - 0xF000u < 0xFAu) return OnChipRam[(even - 0xF000u) >> 1];
+  if (even - 0x4000u < 0x4000u) return RomImage[(even - 0x4000u) >> 1];
   return ReadWordSlow(static_cast<uint16_t>(even));
 }
 
 [[gnu::always_inline]] inline uint16_t FetchInstructionWord(uint16_t address) {
   const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
-  if (offset < 0x4000u) return LoadBigEndian(&RomImage[offset & ~1u]);
+  if (offset < 0x4000u) return RomImage[offset >> 1];
   return ReadWord(address);
 }
 
 [[gnu::always_inline]] inline void WriteWord(uint16_t address, uint16_t value) {
   const unsigned even = address & 0xFFFEu;
   if (even - 0xF000u < 0xFAu) {
-    StoreBigEndian(&OnChipRam[even - 0xF000u], value);
+    OnChipRam[(even - 0xF000u) >> 1] = value;
     return;
   }
   WriteWordSlow(static_cast<uint16_t>(even), value);

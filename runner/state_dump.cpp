@@ -75,7 +75,9 @@ void WriteStateDump(std::FILE* out, const RunResult& result) {
                static_cast<unsigned long long>(result.frames));
   std::fprintf(out, "  \"scanline\": %u,\n  \"frame_pending\": %s,\n", ScanlineCounter,
                FramePending ? "true" : "false");
-  std::fprintf(out, "  \"onchip_ram\": \"%s\",\n", Hex(OnChipRam, OnChipRamSize).c_str());
+  uint8_t onchip_ram[OnChipRamSize];
+  for (unsigned i = 0; i < OnChipRamSize; ++i) onchip_ram[i] = ByteOf(OnChipRam, i);
+  std::fprintf(out, "  \"onchip_ram\": \"%s\",\n", Hex(onchip_ram, OnChipRamSize).c_str());
   std::fprintf(out, "  \"vram\": \"%s\",\n", Hex(Vdp.VRAM, VramSize).c_str());
   WriteVdp(out);
   WriteCru(out);

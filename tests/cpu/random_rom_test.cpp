@@ -29,9 +29,9 @@ TEST_F(RandomRomTest, RandomImagesRunWithoutFault) {
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    for (uint8_t& byte : RomImage) byte = static_cast<uint8_t>(random());
+    for (uint16_t& word : RomImage) word = static_cast<uint16_t>(random());
     for (uint8_t& byte : LowRom) byte = static_cast<uint8_t>(random());
-    for (uint8_t& byte : OnChipRam) byte = static_cast<uint8_t>(random());
+    for (uint16_t& word : OnChipRam) word = static_cast<uint16_t>(random());
     ResetMachine();
     RunControl control;
     control.instruction_limit = 0;

@@ -122,7 +122,7 @@ TEST_F(EmulatorCommandsTest, OpenWhileIdleLoadsTheChosenFileThenStarts) {
   platform.dialog_answer = WriteRom("a.rom", 0xAB);
   commands.Execute(CommandOpen);
   EXPECT_EQ(platform.calls, (Calls{"dialog", "start"}));
-  EXPECT_EQ(RomImage[0], 0xAB);
+  EXPECT_EQ(ByteOf(RomImage, 0), 0xAB);
   EXPECT_EQ(Cpu.PC, 0x4000);  // the load reset the machine
   EXPECT_EQ(Cpu.WP, 0xF000);
 }
@@ -133,12 +133,12 @@ TEST_F(EmulatorCommandsTest, OpenCancelledOrUnreadableDoesNothingMore) {
     SCOPED_TRACE(answer.empty() ? "cancelled" : answer);
     platform.calls.clear();
     platform.dialog_answer = answer;
-    RomImage[0] = 0x5A;
+    ByteOf(RomImage, 0) = 0x5A;
     Cpu.PC = 0x1234;
     commands.Execute(CommandOpen);
     EXPECT_EQ(platform.calls, Calls{"dialog"});
     EXPECT_FALSE(platform.running);
-    EXPECT_EQ(RomImage[0], 0x5A);
+    EXPECT_EQ(ByteOf(RomImage, 0), 0x5A);
     EXPECT_EQ(Cpu.PC, 0x1234);
   }
 }
@@ -152,11 +152,11 @@ TEST_F(EmulatorCommandsTest, RestartKeepsTheImageWithoutReadingTheFile) {
   platform.calls.clear();
   commands.Execute(CommandRestart);
   EXPECT_EQ(platform.calls, (Calls{"stop", "surface", "splash", "start"}));
-  EXPECT_EQ(RomImage[0], 0xAB);
+  EXPECT_EQ(ByteOf(RomImage, 0), 0xAB);
   std::filesystem::remove(path);
   commands.Execute(CommandRestart);
   EXPECT_TRUE(platform.running);
-  EXPECT_EQ(RomImage[0], 0xAB);
+  EXPECT_EQ(ByteOf(RomImage, 0), 0xAB);
 }
 
 // A surface that cannot be made again does not end Restart or Stop.

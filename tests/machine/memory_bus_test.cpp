@@ -16,7 +16,7 @@ TEST_F(MemoryBusTest, ResetVectorIsInLowRom) {
 TEST_F(MemoryBusTest, RomsIgnoreWrites) {
   WriteByte(0x0000, 0x12);
   EXPECT_EQ(ReadByte(0x0000), 0xF0);
-  RomImage[0x1234] = 0xAB;
+  ByteOf(RomImage, 0x1234) = 0xAB;
   WriteByte(0x5234, 0x00);
   WriteWord(0x4000, 0xFFFF);
   EXPECT_EQ(ReadByte(0x5234), 0xAB);
@@ -42,7 +42,7 @@ TEST_F(MemoryBusTest, DecodesEveryRange) {
 
 TEST_F(MemoryBusTest, OnChipWindowsAreDistinct) {
   WriteByte(0xFFFC, 0x77);
-  EXPECT_EQ(OnChipRam[0xFC], 0x77);
+  EXPECT_EQ(ByteOf(OnChipRam, 0xFC), 0x77);
   EXPECT_EQ(ReadByte(0xF0FC), 0x00);
 }
 

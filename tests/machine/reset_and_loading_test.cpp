@@ -32,7 +32,7 @@ class ResetAndLoadingTest : public MachineTest {
 };
 
 TEST_F(ResetAndLoadingTest, ResetLoadsVectorAndClearsVdp) {
-  RomImage[0] = 0x12;  // the vector lies outside the ROM image
+  ByteOf(RomImage, 0) = 0x12;  // the vector lies outside the ROM image
   Cpu.ST = 0xFFFF;
   Cpu.ExecutingX = 1;
   Vdp.VdpStatus = 0x80;
@@ -64,26 +64,26 @@ TEST_F(ResetAndLoadingTest, FileLengths) {
   };
   const Case cases[] = {{16384, 16384}, {20000, 16384}, {8192, 8192}, {0, 0}, {1, 1}};
   for (const Case& c : cases) {
-    std::fill(std::begin(RomImage), std::end(RomImage), 0xEE);
+    std::fill(std::begin(RomImage), std::end(RomImage), 0xEEEE);
     const auto bytes = Pattern(c.size, 3);
     ASSERT_EQ(LoadRomImage(WriteFile("rom.bin", bytes).c_str()), 0) << c.size;
     for (size_t i = 0; i < RomImageSize; ++i) {
       const uint8_t expected = i < c.filled ? bytes[i] : 0xEE;
-      ASSERT_EQ(RomImage[i], expected) << "size " << c.size << " byte " << i;
+      ASSERT_EQ(ByteOf(RomImage, static_cast<unsigned>(i)), expected) << "size " << c.size << " byte " << i;
     }
   }
 }
 
 TEST_F(ResetAndLoadingTest, UnopenablePathChangesNothing) {
-  std::fill(std::begin(RomImage), std::end(RomImage), 0x11);
+  std::fill(std::begin(RomImage), std::end(RomImage), 0x1111);
   Cpu.PC = 0x1234;
   std::filesystem::create_directories(dir_);
   for (const std::string& path : {(dir_ / "missing.bin").string(), dir_.string() + "/"}) {
     EXPECT_EQ(LoadRomImage(path.c_str()), -1) << path;
   }
   EXPECT_EQ(Cpu.PC, 0x1234);  // no reset happened
-  EXPECT_EQ(RomImage[0], 0x11);
-  EXPECT_EQ(RomImage[RomImageSize - 1], 0x11);
+  EXPECT_EQ(ByteOf(RomImage, 0), 0x11);
+  EXPECT_EQ(ByteOf(RomImage, RomImageSize - 1), 0x11);
 }
 
 }  // namespace

@@ -40,11 +40,10 @@ class MachineTest : public ::testing::Test {
   }
   void TearDown() override { SetMachineHost(nullptr); }
 
-  // Places big-endian words in the ROM image (the CPU cannot write there).
+  // Places words in the ROM image (the CPU cannot write there).
   static void PlaceWords(uint16_t address, std::initializer_list<uint16_t> words) {
     for (uint16_t word : words) {
-      RomImage[address - 0x4000] = static_cast<uint8_t>(word >> 8);
-      RomImage[address - 0x4000 + 1] = static_cast<uint8_t>(word);
+      RomImage[(address - 0x4000) / 2] = word;
       address += 2;
     }
   }

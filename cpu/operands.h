@@ -15,14 +15,39 @@ namespace tivaloren {
 [[gnu::always_inline]] inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); }
 [[gnu::always_inline]] inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
 
+// Reads the word at PC and steps past it.
+[[gnu::always_inline]] inline uint16_t FetchWord() {
+  const uint16_t word = FetchInstructionWord(Cpu.PC);
+  Cpu.PC += 2;
+  return word;
+}
+
+// How a handler fetches its extension words. The usual path runs only while PC and PC+2 lie in
+// the ROM image, so there no range is checked.
+struct AnyFetch {
+  static uint16_t Fetch() { return FetchWord(); }
+};
+
+struct RomFetch {
+  static uint16_t Fetch() {
+    const uint16_t pc = Cpu.PC;
+    Cpu.PC = pc + 2;
+    return RomImage[(pc - 0x4000u) >> 1];
+  }
+};
+
+[[gnu::always_inline]] inline bool ExtensionWordsInRom() { return Cpu.PC - 0x4000u < 0x3FFEu; }
+
 // The registers of the instruction being executed. Workspaces normally lie wholly in the low
 // on-chip window, a plain store: there each register is read and written in place. Anywhere else
 // (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus. A byte access uses
 // the register's exact address: its high byte, or the low one when WP is odd.
-struct OnChipWorkspace {
+template <typename FetchPolicy>
+struct OnChipWorkspace : FetchPolicy {
   uint16_t* regs;  // the first register's word
   uint16_t wp;
 
+  OnChipWorkspace(uint16_t* first, uint16_t workspace) : regs(first), wp(workspace) {}
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return regs[n]; }
   void Write(unsigned n, uint16_t value) const { regs[n] = value; }
@@ -30,9 +55,10 @@ struct OnChipWorkspace {
   void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
 };
 
-struct BusWorkspace {
+struct BusWorkspace : AnyFetch {
   uint16_t wp;
 
+  explicit BusWorkspace(uint16_t workspace) : wp(workspace) {}
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return ReadWord(Address(n)); }
   void Write(unsigned n, uint16_t value) const { WriteWord(Address(n), value); }
@@ -54,29 +80,23 @@ bool CacheOnChipWorkspace(uint16_t wp);
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Body body, uint16_t wp) {
   if (CacheOnChipWorkspace(wp)) {
-    body(OnChipWorkspace{LastOnChipWorkspace.regs, wp});
+    body(OnChipWorkspace<AnyFetch>{LastOnChipWorkspace.regs, wp});
   } else {
     body(BusWorkspace{wp});
   }
 }
 
-// Checks WP once and runs body with the workspace view that fits; body is instantiated for both.
-// Handlers that use it are flattened, so body is inlined into the usual path.
-template <typename Body>
+// Checks WP (and for a handler with extension words, PC) once and runs body with the workspace
+// view that fits; body is instantiated for each. Handlers that use it are flattened, so body is
+// inlined into the usual path.
+template <bool ExtensionWords = false, typename Body>
 [[gnu::always_inline]] inline void WithWorkspace(Body body) {
   const uint16_t wp = Cpu.WP;
-  if (wp == LastOnChipWorkspace.wp) [[likely]] {
-    body(OnChipWorkspace{LastOnChipWorkspace.regs, wp});
+  if (wp == LastOnChipWorkspace.wp && (!ExtensionWords || ExtensionWordsInRom())) [[likely]] {
+    body(OnChipWorkspace<RomFetch>{LastOnChipWorkspace.regs, wp});
   } else {
     WithNewWorkspace(body, wp);
   }
-}
-
-// Reads the word at PC and steps past it.
-[[gnu::always_inline]] inline uint16_t FetchWord() {
-  const uint16_t word = FetchInstructionWord(Cpu.PC);
-  Cpu.PC += 2;
-  return word;
 }
 
 // Turns a mode and register number into an effective address, with the extension word and
@@ -88,9 +108,9 @@ template <unsigned Mode, typename Ws>
   } else if constexpr (Mode == 1) {
     return ws.Read(n);
   } else if constexpr (Mode == 2) {
-    if (n == 0) return FetchWord();
+    if (n == 0) return ws.Fetch();
     const uint16_t index = ws.Read(n);
-    return static_cast<uint16_t>(index + FetchWord());
+    return static_cast<uint16_t>(index + ws.Fetch());
   } else {
     const uint16_t v = ws.Read(n);
     ws.Write(n, static_cast<uint16_t>(v + step));

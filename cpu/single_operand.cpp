@@ -28,7 +28,7 @@ struct Operand {
 
 template <unsigned Ts, typename Body>
 [[gnu::always_inline]] inline void WithOperand(Body body) {
-  WithWorkspace([=]<typename Ws>(const Ws& ws) {
+  WithWorkspace<Ts == 2>([=]<typename Ws>(const Ws& ws) {
     const unsigned n = Cpu.IR & 15;
     body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });

@@ -118,7 +118,8 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
 [[gnu::flatten]] void TwoOperand() {
-  WithWorkspace([](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
+  WithWorkspace<Ts == 2 || Td == 2>(
+      [](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
 }
 
 template <typename Op, bool Byte>
@@ -132,7 +133,7 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts>
 [[gnu::flatten]] void RegisterDestination() {
-  WithWorkspace([](const auto& ws) {
+  WithWorkspace<Ts == 2>([](const auto& ws) {
     const uint16_t ir = Cpu.IR;
     const unsigned ns = ir & 15;
     const unsigned nd = (ir >> 6) & 15;
@@ -168,9 +169,9 @@ struct ExclusiveOr {
 // workspace, the register number and the immediate.
 template <typename Body>
 [[gnu::always_inline]] inline void WithImmediate(Body body) {
-  WithWorkspace([=](const auto& ws) {
+  WithWorkspace<true>([=](const auto& ws) {
     const unsigned n = Cpu.IR & 15u;
-    body(ws, n, FetchWord());
+    body(ws, n, ws.Fetch());
   });
 }
 

@@ -179,6 +179,51 @@ TEST_F(OperandTest, InstructionsAddressTheirOperands) {
   }
 }
 
+// Extension words come from wherever PC points: the last words of the ROM image, the empty range
+// past it (which reads 0000), or the on-chip RAM. MOV @a,@b fetches two, LI one.
+TEST_F(OperandTest, ExtensionWordsAreReadWherePcPoints) {
+  const struct {
+    const char* name;
+    uint16_t at;                       // address of the instruction word
+    std::vector<uint16_t> extensions;  // placed after it (ROM image) or written (RAM)
+    uint16_t r0_after;
+  } cases[] = {
+      {"both words end the ROM image", 0x7FFA, {0xF040, 0xF000}, 0xBEEF},
+      {"second word past the ROM image", 0x7FFC, {0xF040}, 0x1234},  // the move goes to 0000
+      {"first word past the ROM image", 0x7FFE, {}, 0x1234},
+      {"both words in on-chip RAM", 0xF060, {0xF040, 0xF000}, 0xBEEF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRegister(0, 0x1234);
+    SetRam(0xF040, 0xBEEF);
+    std::vector<uint16_t> program = {0xC820};  // MOV @a,@b
+    program.insert(program.end(), c.extensions.begin(), c.extensions.end());
+    if (c.at >= 0xF000) {
+      for (size_t i = 0; i < program.size(); ++i) SetRam(static_cast<uint16_t>(c.at + 2 * i), program[i]);
+    } else {
+      Place(c.at, program);
+    }
+    Cpu.PC = c.at;
+    Step();
+    EXPECT_EQ(Cpu.PC, static_cast<uint16_t>(c.at + 6));
+    EXPECT_EQ(Register(0), c.r0_after);
+  }
+  const struct {
+    uint16_t at;
+    uint16_t r1_after;
+  } immediates[] = {{0x7FFC, 0x5678}, {0x7FFE, 0x0000}};
+  for (const auto& c : immediates) {
+    const std::vector<uint16_t> li = {0x0201, 0x5678};  // LI R1,>5678; the immediate may lie past
+    Place(c.at, std::span(li).first(c.at == 0x7FFE ? 1 : 2));
+    SetRegister(1, 0xFFFF);
+    Cpu.PC = c.at;
+    Step();
+    EXPECT_EQ(Register(1), c.r1_after) << std::hex << c.at;
+    EXPECT_EQ(Cpu.PC, static_cast<uint16_t>(c.at + 4));
+  }
+}
+
 // Every form except the two-operand byte forms steps *Rn+ by 2, even right after a byte
 // instruction has left ByteOp at 1.
 TEST_F(OperandTest, WordFormsStepByTwoAfterAByteInstruction) {

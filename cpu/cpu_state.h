@@ -55,9 +55,9 @@ namespace tivaloren {
 // Fetches the word at PC into IR and runs its handler: the top of every instruction of the loop.
 inline void FetchAndExecute() {
   const uint16_t pc = Cpu.PC;
-  const uint16_t ir = FetchInstructionWord(pc);
-  Cpu.IR = ir;
   Cpu.PC = pc + 2;
+  const size_t ir = FetchInstructionWord(pc);
+  Cpu.IR = static_cast<uint16_t>(ir);
   DispatchTable[ir]();
 }
 

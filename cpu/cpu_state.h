@@ -22,7 +22,8 @@ struct CpuState {
 
 extern CpuState Cpu;
 
-using InstructionHandler = void (*)();
+// Each handler gets the instruction word it was dispatched on (the word in IR).
+using InstructionHandler = void (*)(unsigned ir);
 
 inline constexpr uint16_t NoDestination = 4;
 
@@ -53,12 +54,20 @@ void LoadResetVector();
 namespace tivaloren {
 
 // Fetches the word at PC into IR and runs its handler: the top of every instruction of the loop.
+// Code outside the ROM image is fetched and dispatched out of line.
+void FetchOutsideRomAndExecute(uint16_t pc);
+
 inline void FetchAndExecute() {
   const uint16_t pc = Cpu.PC;
   Cpu.PC = pc + 2;
-  const size_t ir = FetchInstructionWord(pc);
+  const unsigned offset = pc - 0x4000u;  // an odd PC lies in the ROM image with its word
+  if (offset >= 0x4000u) [[unlikely]] {
+    FetchOutsideRomAndExecute(pc);
+    return;
+  }
+  const unsigned ir = RomImage[offset >> 1];
   Cpu.IR = static_cast<uint16_t>(ir);
-  DispatchTable[ir]();
+  DispatchTable[ir](ir);
 }
 
 // The same, except while X runs its target: IR already holds it and nothing is fetched.
@@ -66,7 +75,7 @@ inline void ExecuteInstruction() {
   if (Cpu.ExecutingX == 0) {
     FetchAndExecute();
   } else {
-    DispatchTable[Cpu.IR]();
+    DispatchTable[Cpu.IR](Cpu.IR);
   }
 }
 

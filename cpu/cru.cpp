@@ -22,7 +22,7 @@ unsigned TransferCount() {
 
 // 1 to 8 bits move a byte, 9 to 16 a word; the flags come from the whole operand.
 template <unsigned Ts>
-void LoadCommunicationRegister() {
+void LoadCommunicationRegister(unsigned) {
   const uint16_t address = ResolveSource<Ts>();
   const unsigned count = TransferCount();
   const uint16_t value = count <= 8 ? ReadByte(address) : ReadWord(address);
@@ -39,7 +39,7 @@ void LoadCommunicationRegister() {
 
 // The operand is written without being read first; bits at and above the count are 0.
 template <unsigned Ts>
-void StoreCommunicationRegister() {
+void StoreCommunicationRegister(unsigned) {
   const uint16_t address = ResolveSource<Ts>();
   const unsigned count = TransferCount();
   uint16_t value = 0;
@@ -58,10 +58,10 @@ void StoreCommunicationRegister() {
 
 }  // namespace
 
-void OpSBO() { WriteCruBit(BitAddress(), 1); }
-void OpSBZ() { WriteCruBit(BitAddress(), 0); }
+void OpSBO(unsigned) { WriteCruBit(BitAddress(), 1); }
+void OpSBZ(unsigned) { WriteCruBit(BitAddress(), 0); }
 
-void OpTB() {
+void OpTB(unsigned) {
   const bool bit = ReadCruBit(BitAddress()) != 0;
   Cpu.ST = (Cpu.ST & ~StEqual) | (bit ? StEqual : 0);
 }

@@ -29,6 +29,12 @@ bool CacheOnChipWorkspace(uint16_t wp) {
   return true;
 }
 
+void FetchOutsideRomAndExecute(uint16_t pc) {
+  const uint16_t ir = ReadWord(pc);
+  Cpu.IR = ir;
+  DispatchTable[ir](ir);
+}
+
 void LoadResetVector() {
   Cpu.WP = ReadWord(0x0000);
   Cpu.PC = ReadWord(0x0002);

@@ -29,11 +29,11 @@ extern const TwoOperandHandlers OpSOCB;
 extern const SourceHandlers OpCOC;
 extern const SourceHandlers OpCZC;
 extern const SourceHandlers OpXOR;
-void OpLI();
-void OpAI();
-void OpANDI();
-void OpORI();
-void OpCI();
+void OpLI(unsigned ir);
+void OpAI(unsigned ir);
+void OpANDI(unsigned ir);
+void OpORI(unsigned ir);
+void OpCI(unsigned ir);
 
 // single_operand.cpp
 extern const SourceHandlers OpCLR;
@@ -46,50 +46,50 @@ extern const SourceHandlers OpDECT;
 extern const SourceHandlers OpSWPB;
 extern const SourceHandlers OpSETO;
 extern const SourceHandlers OpABS;
-void OpSRA();
-void OpSRL();
-void OpSLA();
-void OpSRC();
+void OpSRA(unsigned ir);
+void OpSRL(unsigned ir);
+void OpSLA(unsigned ir);
+void OpSRC(unsigned ir);
 extern const SourceHandlers OpMPY;
 extern const SourceHandlers OpDIV;
 
 // program_flow.cpp
-void OpJMP();
-void OpJLT();
-void OpJLE();
-void OpJEQ();
-void OpJHE();
-void OpJGT();
-void OpJNE();
-void OpJNC();
-void OpJOC();
-void OpJNO();
-void OpJL();
-void OpJH();
-void OpJOP();
+void OpJMP(unsigned ir);
+void OpJLT(unsigned ir);
+void OpJLE(unsigned ir);
+void OpJEQ(unsigned ir);
+void OpJHE(unsigned ir);
+void OpJGT(unsigned ir);
+void OpJNE(unsigned ir);
+void OpJNC(unsigned ir);
+void OpJOC(unsigned ir);
+void OpJNO(unsigned ir);
+void OpJL(unsigned ir);
+void OpJH(unsigned ir);
+void OpJOP(unsigned ir);
 extern const SourceHandlers OpB;
 extern const SourceHandlers OpBL;
 extern const SourceHandlers OpBLWP;
-void OpRTWP();
+void OpRTWP(unsigned ir);
 extern const SourceHandlers OpX;
 extern const SourceHandlers OpXOP;
-void OpLWPI();
-void OpLIMI();
-void OpSTWP();
-void OpSTST();
-void OpIDLE();
-void OpRSET();
-void OpCKON();
-void OpCKOF();
-void OpLREX();
-void IllegalOpcode();
+void OpLWPI(unsigned ir);
+void OpLIMI(unsigned ir);
+void OpSTWP(unsigned ir);
+void OpSTST(unsigned ir);
+void OpIDLE(unsigned ir);
+void OpRSET(unsigned ir);
+void OpCKON(unsigned ir);
+void OpCKOF(unsigned ir);
+void OpLREX(unsigned ir);
+void IllegalOpcode(unsigned ir);
 
 // cru.cpp
 void WriteCruBit(uint16_t address, unsigned value);  // low 12 bits of the address
 unsigned ReadCruBit(uint16_t address);               // 1 for every address
-void OpSBO();
-void OpSBZ();
-void OpTB();
+void OpSBO(unsigned ir);
+void OpSBZ(unsigned ir);
+void OpTB(unsigned ir);
 extern const SourceHandlers OpLDCR;
 extern const SourceHandlers OpSTCR;
 

@@ -17,7 +17,7 @@ namespace tivaloren {
 
 // Reads the word at PC and steps past it.
 [[gnu::always_inline]] inline uint16_t FetchWord() {
-  const uint16_t word = static_cast<uint16_t>(FetchInstructionWord(Cpu.PC));
+  const uint16_t word = FetchInstructionWord(Cpu.PC);
   Cpu.PC += 2;
   return word;
 }

@@ -10,8 +10,8 @@ namespace {
 bool Is(uint16_t bit) { return (Cpu.ST & bit) != 0; }
 
 // The displacement counts in words from the word after the jump.
-void JumpIf(bool condition) {
-  if (condition) Cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(Cpu.IR & 0xFF));
+void JumpIf(unsigned ir, bool condition) {
+  if (condition) Cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(ir & 0xFF));
 }
 
 // Saves the old WP, PC and ST in R13-R15 of the workspace just loaded.
@@ -23,29 +23,29 @@ void SaveContext(uint16_t old_wp) {
 
 }  // namespace
 
-void OpJMP() { JumpIf(true); }
-void OpJLT() { JumpIf(!Is(StArithmeticGreater) && !Is(StEqual)); }
-void OpJLE() { JumpIf(!Is(StLogicalGreater) || Is(StEqual)); }
-void OpJEQ() { JumpIf(Is(StEqual)); }
-void OpJHE() { JumpIf(Is(StLogicalGreater) || Is(StEqual)); }
-void OpJGT() { JumpIf(Is(StArithmeticGreater)); }
-void OpJNE() { JumpIf(!Is(StEqual)); }
-void OpJNC() { JumpIf(!Is(StCarry)); }
-void OpJOC() { JumpIf(Is(StCarry)); }
-void OpJNO() { JumpIf(!Is(StOverflow)); }
-void OpJL() { JumpIf(!Is(StLogicalGreater) && !Is(StEqual)); }
-void OpJH() { JumpIf(Is(StLogicalGreater) && !Is(StEqual)); }
-void OpJOP() { JumpIf(Is(StOddParity)); }
+void OpJMP(unsigned ir) { JumpIf(ir, true); }
+void OpJLT(unsigned ir) { JumpIf(ir, !Is(StArithmeticGreater) && !Is(StEqual)); }
+void OpJLE(unsigned ir) { JumpIf(ir, !Is(StLogicalGreater) || Is(StEqual)); }
+void OpJEQ(unsigned ir) { JumpIf(ir, Is(StEqual)); }
+void OpJHE(unsigned ir) { JumpIf(ir, Is(StLogicalGreater) || Is(StEqual)); }
+void OpJGT(unsigned ir) { JumpIf(ir, Is(StArithmeticGreater)); }
+void OpJNE(unsigned ir) { JumpIf(ir, !Is(StEqual)); }
+void OpJNC(unsigned ir) { JumpIf(ir, !Is(StCarry)); }
+void OpJOC(unsigned ir) { JumpIf(ir, Is(StCarry)); }
+void OpJNO(unsigned ir) { JumpIf(ir, !Is(StOverflow)); }
+void OpJL(unsigned ir) { JumpIf(ir, !Is(StLogicalGreater) && !Is(StEqual)); }
+void OpJH(unsigned ir) { JumpIf(ir, Is(StLogicalGreater) && !Is(StEqual)); }
+void OpJOP(unsigned ir) { JumpIf(ir, Is(StOddParity)); }
 
 namespace {
 
 template <unsigned Ts>
-void Branch() {
+void Branch(unsigned) {
   Cpu.PC = ResolveSource<Ts>();
 }
 
 template <unsigned Ts>
-void BranchAndLink() {
+void BranchAndLink(unsigned) {
   const uint16_t target = ResolveSource<Ts>();
   WriteRegister(11, Cpu.PC);
   Cpu.PC = target;
@@ -53,7 +53,7 @@ void BranchAndLink() {
 
 // The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
 template <unsigned Ts>
-void BranchAndLoadWorkspace() {
+void BranchAndLoadWorkspace(unsigned) {
   const uint16_t vector = ResolveSource<Ts>();
   const uint16_t old_wp = Cpu.WP;
   Cpu.WP = ReadWord(vector);
@@ -67,7 +67,7 @@ bool IsExecute(uint16_t word) { return (word & 0xFFC0) == 0x0480; }
 // recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
 // operand as a nested X would, and the run's stop request or budget ends an endless chain.
 template <unsigned Ts>
-void Execute() {
+void Execute(unsigned) {
   for (uint64_t links = 0;; ++links) {
     if (Cpu.ExecutingX) ReportMessage("Recursive X instruction!!!!!");
     Cpu.IR = ReadWord(links == 0 ? ResolveSource<Ts>() : ResolveSourceAtRunTime());
@@ -78,13 +78,13 @@ void Execute() {
       return;
     }
   }
-  DispatchTable[Cpu.IR]();
+  DispatchTable[Cpu.IR](Cpu.IR);
   Cpu.ExecutingX = 0;
 }
 
 // The X bit is set before ST is saved, so the routine's RTWP restores it set.
 template <unsigned Ts>
-void ExtendedOperation() {
+void ExtendedOperation(unsigned) {
   ReportMessage("Executing XOP");
   const uint16_t operand = ResolveSource<Ts>();
   const unsigned n = (Cpu.IR >> 6) & 15;
@@ -108,28 +108,28 @@ constinit const SourceHandlers OpX = {Execute<0>, Execute<1>, Execute<2>, Execut
 constinit const SourceHandlers OpXOP = {ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>,
                                         ExtendedOperation<3>};
 
-void OpRTWP() {
+void OpRTWP(unsigned) {
   Cpu.ST = ReadRegister(15);
   Cpu.PC = ReadRegister(14);
   Cpu.WP = ReadRegister(13);
 }
 
-void OpLWPI() { Cpu.WP = FetchWord(); }
+void OpLWPI(unsigned) { Cpu.WP = FetchWord(); }
 
-void OpLIMI() {
+void OpLIMI(unsigned) {
   const uint16_t mask = FetchWord() & StInterruptMask;
   Cpu.ST = (Cpu.ST & ~StInterruptMask) | mask;
 }
 
-void OpSTWP() { WriteRegister(Cpu.IR & 15, Cpu.WP); }
-void OpSTST() { WriteRegister(Cpu.IR & 15, Cpu.ST); }
+void OpSTWP(unsigned) { WriteRegister(Cpu.IR & 15, Cpu.WP); }
+void OpSTST(unsigned) { WriteRegister(Cpu.IR & 15, Cpu.ST); }
 
 // No interrupts and no control lines: these only tell the user.
-void OpIDLE() { ReportMessage("IDLE instruction encountered!"); }
-void OpRSET() { ReportMessage("ReSET instruction encountered!"); }
-void OpCKON() { ReportMessage("ClocK ON instruction encountered!"); }
-void OpCKOF() { ReportMessage("ClocK OFf instruction encountered!"); }
-void OpLREX() { ReportMessage("Load or REstart eXecution instruction encountered!"); }
-void IllegalOpcode() { ReportMessage("Illegal opcode!"); }
+void OpIDLE(unsigned) { ReportMessage("IDLE instruction encountered!"); }
+void OpRSET(unsigned) { ReportMessage("ReSET instruction encountered!"); }
+void OpCKON(unsigned) { ReportMessage("ClocK ON instruction encountered!"); }
+void OpCKOF(unsigned) { ReportMessage("ClocK OFf instruction encountered!"); }
+void OpLREX(unsigned) { ReportMessage("Load or REstart eXecution instruction encountered!"); }
+void IllegalOpcode(unsigned) { ReportMessage("Illegal opcode!"); }
 
 }  // namespace tivaloren

@@ -27,9 +27,9 @@ struct Operand {
 };
 
 template <unsigned Ts, typename Body>
-[[gnu::always_inline]] inline void WithOperand(Body body) {
+[[gnu::always_inline]] inline void WithOperand(unsigned ir, Body body) {
   WithWorkspace<Ts == 2>([=]<typename Ws>(const Ws& ws) {
-    const unsigned n = Cpu.IR & 15;
+    const unsigned n = ir & 15;
     body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
 }
@@ -42,18 +42,18 @@ template <unsigned Ts, typename Body>
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Clr() {
-  WithOperand<Ts>([](const auto& v) { v.Write(0x0000); });
+[[gnu::flatten]] void Clr(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) { v.Write(0x0000); });
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Seto() {
-  WithOperand<Ts>([](const auto& v) { v.Write(0xFFFF); });
+[[gnu::flatten]] void Seto(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) { v.Write(0xFFFF); });
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Swpb() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Swpb(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t value = v.Read();
     v.Write(static_cast<uint16_t>(value >> 8 | value << 8));
   });
@@ -61,8 +61,8 @@ template <unsigned Ts>
 
 // ABS sets the compare flags from the operand before the change.
 template <unsigned Ts>
-[[gnu::flatten]] void Abs() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Abs(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t value = v.Read();
     v.Write((value & 0x8000) ? static_cast<uint16_t>(-value) : value);
     SetResultFlags(value);
@@ -71,8 +71,8 @@ template <unsigned Ts>
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Neg() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Neg(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t value = v.Read();
     UpdateStatus(StCompareBits | StOverflow,
                  ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
@@ -81,8 +81,8 @@ template <unsigned Ts>
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Inv() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Inv(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t r = ~v.Read();
     UpdateStatus(StCompareBits, ResultFlags(r));
     v.Write(r);
@@ -91,32 +91,32 @@ template <unsigned Ts>
 
 // C is the carry out of bit 15 of the 17-bit sum; OV is set when the signed result overflows.
 template <unsigned Ts>
-[[gnu::flatten]] void Inc() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Inc(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t r = v.Read() + 1;
     WriteResult(v, r, CarryFlag(r == 0x0000) | OverflowFlag(r == 0x8000));
   });
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Inct() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Inct(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t r = v.Read() + 2;
     WriteResult(v, r, CarryFlag(r <= 0x0001) | OverflowFlag(r == 0x8000 || r == 0x8001));
   });
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Dec() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Dec(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t r = v.Read() - 1;
     WriteResult(v, r, CarryFlag(r != 0xFFFF) | OverflowFlag(r == 0x7FFF));
   });
 }
 
 template <unsigned Ts>
-[[gnu::flatten]] void Dect() {
-  WithOperand<Ts>([](const auto& v) {
+[[gnu::flatten]] void Dect(unsigned ir) {
+  WithOperand<Ts>(ir, [](const auto& v) {
     const uint16_t r = v.Read() - 2;
     WriteResult(v, r, CarryFlag(r < 0xFFFE) | OverflowFlag(r == 0x7FFE || r == 0x7FFF));
   });
@@ -125,7 +125,7 @@ template <unsigned Ts>
 // Rd holds the high half and the word after it the low half; for R15 that word lies past the
 // workspace.
 template <unsigned Ts>
-void Mpy() {
+void Mpy(unsigned) {
   const uint16_t m = ReadWord(ResolveSource<Ts>());
   const unsigned d = (Cpu.IR >> 6) & 15;
   const uint32_t product = uint32_t{ReadRegister(d)} * m;
@@ -135,7 +135,7 @@ void Mpy() {
 
 // A divisor not above the high half (zero included) only sets OV: the quotient would not fit.
 template <unsigned Ts>
-void Div() {
+void Div(unsigned) {
   const uint16_t divisor = ReadWord(ResolveSource<Ts>());
   const unsigned d = (Cpu.IR >> 6) & 15;
   const uint16_t high = ReadRegister(d);
@@ -153,9 +153,8 @@ void Div() {
 // and the register's value, sets C (and OV for SLA) and returns the result; the compare flags come
 // from the result.
 template <typename Shift>
-[[gnu::always_inline]] inline void ShiftRegister(Shift shift) {
+[[gnu::always_inline]] inline void ShiftRegister(unsigned ir, Shift shift) {
   WithWorkspace([=](const auto& ws) {
-    const uint16_t ir = Cpu.IR;
     unsigned count = (ir >> 4) & 15;
     if (count == 0) count = ws.Read(0) & 15;
     if (count == 0) count = 16;
@@ -182,16 +181,16 @@ constinit const SourceHandlers OpMPY = {Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>};
 constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 
 // Arithmetic shift: the sign bit stays.
-[[gnu::flatten]] void OpSRA() {
-  ShiftRegister([](unsigned count, uint16_t v) {
+[[gnu::flatten]] void OpSRA(unsigned ir) {
+  ShiftRegister(ir, [](unsigned count, uint16_t v) {
     const int32_t signed_value = static_cast<int16_t>(v);
     SetCarry((signed_value >> (count - 1)) & 1);
     return static_cast<uint16_t>(signed_value >> count);
   });
 }
 
-[[gnu::flatten]] void OpSRL() {
-  ShiftRegister([](unsigned count, uint16_t v) {
+[[gnu::flatten]] void OpSRL(unsigned ir) {
+  ShiftRegister(ir, [](unsigned count, uint16_t v) {
     const uint32_t value = v;
     SetCarry((value >> (count - 1)) & 1);
     return static_cast<uint16_t>(value >> count);
@@ -199,8 +198,8 @@ constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 }
 
 // OV compares only the final sign with the sign of the operand.
-[[gnu::flatten]] void OpSLA() {
-  ShiftRegister([](unsigned count, uint16_t v) {
+[[gnu::flatten]] void OpSLA(unsigned ir) {
+  ShiftRegister(ir, [](unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
     SetCarry((value << (count - 1)) & 0x8000);
@@ -210,8 +209,8 @@ constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 }
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
-[[gnu::flatten]] void OpSRC() {
-  ShiftRegister([](unsigned count, uint16_t v) {
+[[gnu::flatten]] void OpSRC(unsigned ir) {
+  ShiftRegister(ir, [](unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
     SetCarry(r & 0x4000);
     return r;

@@ -98,8 +98,7 @@ constexpr bool ReadsDestination() {
 // Source read before destination read, both after resolution. Registers are read and written in
 // place through the workspace; only memory operands go through the bus.
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
-[[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws) {
-  const uint16_t ir = Cpu.IR;
+[[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws, unsigned ir) {
   const unsigned ns = ir & 15;
   const unsigned nd = (ir >> 6) & 15;
   if constexpr (Byte) Cpu.ByteOp = 1;
@@ -117,9 +116,9 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 }
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
-[[gnu::flatten]] void TwoOperand() {
+[[gnu::flatten]] void TwoOperand(unsigned ir) {
   WithWorkspace<Ts == 2 || Td == 2>(
-      [](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws); });
+      [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
 }
 
 template <typename Op, bool Byte>
@@ -132,9 +131,8 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts>
-[[gnu::flatten]] void RegisterDestination() {
-  WithWorkspace<Ts == 2>([](const auto& ws) {
-    const uint16_t ir = Cpu.IR;
+[[gnu::flatten]] void RegisterDestination(unsigned ir) {
+  WithWorkspace<Ts == 2>([ir](const auto& ws) {
     const unsigned ns = ir & 15;
     const unsigned nd = (ir >> 6) & 15;
     const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
@@ -168,9 +166,9 @@ struct ExclusiveOr {
 // Immediate forms address their register directly, without operand resolution. body gets the
 // workspace, the register number and the immediate.
 template <typename Body>
-[[gnu::always_inline]] inline void WithImmediate(Body body) {
+[[gnu::always_inline]] inline void WithImmediate(unsigned ir, Body body) {
   WithWorkspace<true>([=](const auto& ws) {
-    const unsigned n = Cpu.IR & 15u;
+    const unsigned n = ir & 15u;
     body(ws, n, ws.Fetch());
   });
 }
@@ -198,12 +196,12 @@ constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>(
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
 
-[[gnu::flatten]] void OpLI() {
-  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
+[[gnu::flatten]] void OpLI(unsigned ir) {
+  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
 }
 
-[[gnu::flatten]] void OpAI() {
-  WithImmediate([](const auto& ws, unsigned n, uint16_t i) {
+[[gnu::flatten]] void OpAI(unsigned ir) {
+  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) {
     const uint16_t d = ws.Read(n);
     const uint16_t r = d + i;
     SetAddCarryOverflow(d, i, r, WordSign);
@@ -211,17 +209,17 @@ constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>(
   });
 }
 
-[[gnu::flatten]] void OpANDI() {
-  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
+[[gnu::flatten]] void OpANDI(unsigned ir) {
+  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
 }
 
-[[gnu::flatten]] void OpORI() {
-  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
+[[gnu::flatten]] void OpORI(unsigned ir) {
+  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
 }
 
 // CI compares the register against the immediate, the reverse of C.
-[[gnu::flatten]] void OpCI() {
-  WithImmediate([](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
+[[gnu::flatten]] void OpCI(unsigned ir) {
+  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
 }
 
 }  // namespace tivaloren

@@ -40,8 +40,6 @@ uint16_t PeekWord(uint16_t address) {
   return ReadWord(address);
 }
 
-size_t FetchOutsideRomImage(uint16_t address) { return ReadWord(address); }
-
 uint16_t ReadWordSlow(uint16_t word_address) {
   const uint8_t low = ReadByte(word_address + 1);
   const uint8_t high = ReadByte(word_address);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 
 namespace tivaloren {
@@ -45,14 +44,10 @@ void WriteWordSlow(uint16_t word_address, uint16_t value);
   return ReadWordSlow(static_cast<uint16_t>(even));
 }
 
-// Instruction words come from the ROM image almost always; the rest go through the bus. The value
-// is returned widened, ready to index the dispatch table.
-size_t FetchOutsideRomImage(uint16_t address);
-
-[[gnu::always_inline]] inline size_t FetchInstructionWord(uint16_t address) {
+[[gnu::always_inline]] inline uint16_t FetchInstructionWord(uint16_t address) {
   const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
   if (offset < 0x4000u) [[likely]] return RomImage[offset >> 1];
-  return FetchOutsideRomImage(address);
+  return ReadWord(address);
 }
 
 [[gnu::always_inline]] inline void WriteWord(uint16_t address, uint16_t value) {

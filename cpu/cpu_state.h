@@ -1,6 +1,7 @@
 // CPU state, dispatch table and the instruction cycle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tivaloren {
@@ -65,9 +66,9 @@ inline void FetchAndExecute() {
     FetchOutsideRomAndExecute(pc);
     return;
   }
-  const unsigned ir = RomImage[offset >> 1];
+  const size_t ir = RomImage[offset >> 1];
   Cpu.IR = static_cast<uint16_t>(ir);
-  DispatchTable[ir](ir);
+  DispatchTable[ir](static_cast<unsigned>(ir));
 }
 
 // The same, except while X runs its target: IR already holds it and nothing is fetched.

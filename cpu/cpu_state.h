@@ -42,11 +42,22 @@ inline constexpr uint16_t StInterruptMask = 0x000F;
 inline constexpr int CruBitCount = 4096;
 extern uint8_t CruBits[CruBitCount];
 
-extern InstructionHandler DispatchTable[65536];
+// Every handler exists for two paths. On the direct path the loop has made sure that the
+// workspace lies wholly in the on-chip RAM (the cached one) and that the instruction's extension
+// words lie in the ROM image, so the handler checks neither; on the checking path it finds out
+// itself. A form that gains nothing uses one handler for both.
+enum class Path : uint8_t { Checking, Direct };
+
+extern InstructionHandler DispatchTable[65536];        // the checking path
+extern InstructionHandler DirectDispatchTable[65536];  // the direct path
+// DirectDispatchTable while WP's workspace lies wholly on chip, DispatchTable otherwise.
+extern InstructionHandler* WorkspaceDispatchTable;
 
 // dispatch_table.cpp
 void BuildDispatchTable();
 void LoadResetVector();
+// After any change of WP: caches the workspace and picks the table that fits it.
+void WorkspaceChanged();
 
 }  // namespace tivaloren
 
@@ -55,29 +66,34 @@ void LoadResetVector();
 namespace tivaloren {
 
 // Fetches the word at PC into IR and runs its handler: the top of every instruction of the loop.
-// Code outside the ROM image is fetched and dispatched out of line.
+// An opcode that leaves room for both extension words in the ROM image dispatches through the
+// table of the workspace; any other is fetched and dispatched on the checking path, out of line.
 void FetchOutsideRomAndExecute(uint16_t pc);
+
+inline constexpr unsigned DirectFetchRange = 0x4000u - 4;  // offsets of such opcodes from 4000
 
 inline void FetchAndExecute() {
   const uint16_t pc = Cpu.PC;
   Cpu.PC = pc + 2;
   const unsigned offset = pc - 0x4000u;  // an odd PC lies in the ROM image with its word
-  if (offset >= 0x4000u) [[unlikely]] {
+  if (offset >= DirectFetchRange) [[unlikely]] {
     FetchOutsideRomAndExecute(pc);
     return;
   }
   const size_t ir = RomImage[offset >> 1];
   Cpu.IR = static_cast<uint16_t>(ir);
-  DispatchTable[ir](static_cast<unsigned>(ir));
+  WorkspaceDispatchTable[ir](static_cast<unsigned>(ir));
 }
 
-// The same, except while X runs its target: IR already holds it and nothing is fetched.
+// One instruction outside the loop, for callers that may have set WP themselves. While X runs its
+// target, IR already holds it and nothing is fetched.
 inline void ExecuteInstruction() {
-  if (Cpu.ExecutingX == 0) {
-    FetchAndExecute();
-  } else {
+  if (Cpu.ExecutingX != 0) {
     DispatchTable[Cpu.IR](Cpu.IR);
+    return;
   }
+  WorkspaceChanged();
+  FetchAndExecute();
 }
 
 }  // namespace tivaloren

@@ -8,6 +8,8 @@ namespace tivaloren {
 CpuState Cpu;
 uint8_t CruBits[CruBitCount];
 InstructionHandler DispatchTable[65536];
+InstructionHandler DirectDispatchTable[65536];
+InstructionHandler* WorkspaceDispatchTable = DispatchTable;
 constinit const FlagTables Flags = MakeFlagTables();
 OnChipWorkspaceCache LastOnChipWorkspace = {0xF000, OnChipRam};
 
@@ -15,9 +17,11 @@ OnChipWorkspaceCache LastOnChipWorkspace = {0xF000, OnChipRam};
 // stay with IllegalOpcode.
 void BuildDispatchTable() {
   for (InstructionHandler& entry : DispatchTable) entry = IllegalOpcode;
+  for (InstructionHandler& entry : DirectDispatchTable) entry = IllegalOpcode;
   for (const InstructionInfo& info : InstructionSet()) {
     for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
-      DispatchTable[word] = info.handler.For(static_cast<uint16_t>(word));
+      DispatchTable[word] = info.handler.For(static_cast<uint16_t>(word), Path::Checking);
+      DirectDispatchTable[word] = info.handler.For(static_cast<uint16_t>(word), Path::Direct);
     }
   }
 }
@@ -29,6 +33,10 @@ bool CacheOnChipWorkspace(uint16_t wp) {
   return true;
 }
 
+void WorkspaceChanged() {
+  WorkspaceDispatchTable = CacheOnChipWorkspace(Cpu.WP) ? DirectDispatchTable : DispatchTable;
+}
+
 void FetchOutsideRomAndExecute(uint16_t pc) {
   const uint16_t ir = ReadWord(pc);
   Cpu.IR = ir;
@@ -37,6 +45,7 @@ void FetchOutsideRomAndExecute(uint16_t pc) {
 
 void LoadResetVector() {
   Cpu.WP = ReadWord(0x0000);
+  WorkspaceChanged();
   Cpu.PC = ReadWord(0x0002);
   Cpu.ST = 0;
   Cpu.ExecutingX = 0;

@@ -27,29 +27,47 @@ enum class InstructionFormat : uint8_t {
   NoOperand,       // IDLE, RSET, RTWP, CKON, CKOF, LREX
 };
 
-// The handlers of one instruction. Forms with general operands have one per addressing-mode
-// combination, so the modes are decoded once, when the dispatch table is built: 16 for two-operand
-// forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form has one.
+// The handlers of one instruction, for each path. Forms with general operands have one per
+// addressing-mode combination, so the modes are decoded once, when the dispatch table is built: 16
+// for two-operand forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form
+// has one.
+template <size_t N>
+struct PathHandlers {
+  std::array<InstructionHandler, N> checking;
+  std::array<InstructionHandler, N> direct;
+};
+
+// For forms that gain nothing from the direct path.
+template <size_t N>
+constexpr PathHandlers<N> OnBothPaths(const std::array<InstructionHandler, N>& handlers) {
+  return {handlers, handlers};
+}
+
 class HandlerChoice {
  public:
-  constexpr HandlerChoice(InstructionHandler handler) : variants_(nullptr), single_(handler), count_(1) {}
+  constexpr HandlerChoice(InstructionHandler handler)
+      : checking_(nullptr), direct_(nullptr), single_(handler), count_(1) {}
   template <size_t N>
-  constexpr HandlerChoice(const std::array<InstructionHandler, N>& variants)
-      : variants_(variants.data()), single_(nullptr), count_(N) {}
+  constexpr HandlerChoice(const PathHandlers<N>& handlers)
+      : checking_(handlers.checking.data()), direct_(handlers.direct.data()), single_(nullptr), count_(N) {}
 
-  InstructionHandler For(uint16_t word) const {
+  InstructionHandler For(uint16_t word, Path path = Path::Checking) const {
+    const InstructionHandler* variants = path == Path::Direct ? direct_ : checking_;
     switch (count_) {
       case 16:
-        return variants_[((word >> 8) & 0xC) | ((word >> 4) & 3)];
+        return variants[((word >> 8) & 0xC) | ((word >> 4) & 3)];
       case 4:
-        return variants_[(word >> 4) & 3];
+        return variants[(word >> 4) & 3];
+      case 1:
+        return variants ? variants[0] : single_;
       default:
-        return single_;
+        return nullptr;
     }
   }
 
  private:
-  const InstructionHandler* variants_;
+  const InstructionHandler* checking_;
+  const InstructionHandler* direct_;
   InstructionHandler single_;
   size_t count_;
 };

@@ -5,13 +5,20 @@
 #include <cstdint>
 
 #include "cpu/cpu_state.h"
+#include "cpu/instruction_set.h"
 
 namespace tivaloren {
 
 // Forms with general operands have one handler per addressing-mode combination: index Td * 4 + Ts
-// for two operands, Ts for a general source.
-using TwoOperandHandlers = std::array<InstructionHandler, 16>;
-using SourceHandlers = std::array<InstructionHandler, 4>;
+// for two operands, Ts for a general source; each for both paths.
+using TwoOperandHandlers = PathHandlers<16>;
+using SourceHandlers = PathHandlers<4>;
+using RegisterHandlers = PathHandlers<1>;  // immediates and shifts
+
+template <InstructionHandler Checking, InstructionHandler Direct>
+constexpr RegisterHandlers ForEachPath() {
+  return {{Checking}, {Direct}};
+}
 
 // two_operand.cpp
 extern const TwoOperandHandlers OpSZC;
@@ -29,11 +36,11 @@ extern const TwoOperandHandlers OpSOCB;
 extern const SourceHandlers OpCOC;
 extern const SourceHandlers OpCZC;
 extern const SourceHandlers OpXOR;
-void OpLI(unsigned ir);
-void OpAI(unsigned ir);
-void OpANDI(unsigned ir);
-void OpORI(unsigned ir);
-void OpCI(unsigned ir);
+extern const RegisterHandlers OpLI;
+extern const RegisterHandlers OpAI;
+extern const RegisterHandlers OpANDI;
+extern const RegisterHandlers OpORI;
+extern const RegisterHandlers OpCI;
 
 // single_operand.cpp
 extern const SourceHandlers OpCLR;
@@ -46,10 +53,10 @@ extern const SourceHandlers OpDECT;
 extern const SourceHandlers OpSWPB;
 extern const SourceHandlers OpSETO;
 extern const SourceHandlers OpABS;
-void OpSRA(unsigned ir);
-void OpSRL(unsigned ir);
-void OpSLA(unsigned ir);
-void OpSRC(unsigned ir);
+extern const RegisterHandlers OpSRA;
+extern const RegisterHandlers OpSRL;
+extern const RegisterHandlers OpSLA;
+extern const RegisterHandlers OpSRC;
 extern const SourceHandlers OpMPY;
 extern const SourceHandlers OpDIV;
 

@@ -99,6 +99,17 @@ template <bool ExtensionWords = false, typename Body>
   }
 }
 
+// The workspace view of a handler on path P: on the direct path the cached workspace and the ROM
+// image are used without a check.
+template <Path P, bool ExtensionWords, typename Body>
+[[gnu::always_inline]] inline void WithWorkspaceOn(Body body) {
+  if constexpr (P == Path::Direct) {
+    body(OnChipWorkspace<RomFetch>{LastOnChipWorkspace.regs, LastOnChipWorkspace.wp});
+  } else {
+    WithWorkspace<ExtensionWords>(body);
+  }
+}
+
 // Turns a mode and register number into an effective address, with the extension word and
 // auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
 template <unsigned Mode, typename Ws>

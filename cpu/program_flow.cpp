@@ -57,6 +57,7 @@ void BranchAndLoadWorkspace(unsigned) {
   const uint16_t vector = ResolveSource<Ts>();
   const uint16_t old_wp = Cpu.WP;
   Cpu.WP = ReadWord(vector);
+  WorkspaceChanged();
   SaveContext(old_wp);
   Cpu.PC = ReadWord(vector + 2);
 }
@@ -91,6 +92,7 @@ void ExtendedOperation(unsigned) {
   Cpu.ST |= StXop;
   const uint16_t old_wp = Cpu.WP;
   Cpu.WP = ReadWord(static_cast<uint16_t>(0x0040 + 4 * n));
+  WorkspaceChanged();
   WriteRegister(11, operand);
   SaveContext(old_wp);
   Cpu.PC = ReadWord(static_cast<uint16_t>(0x0042 + 4 * n));
@@ -99,22 +101,26 @@ void ExtendedOperation(unsigned) {
 
 }  // namespace
 
-constinit const SourceHandlers OpB = {Branch<0>, Branch<1>, Branch<2>, Branch<3>};
-constinit const SourceHandlers OpBL = {BranchAndLink<0>, BranchAndLink<1>, BranchAndLink<2>,
-                                       BranchAndLink<3>};
-constinit const SourceHandlers OpBLWP = {BranchAndLoadWorkspace<0>, BranchAndLoadWorkspace<1>,
-                                         BranchAndLoadWorkspace<2>, BranchAndLoadWorkspace<3>};
-constinit const SourceHandlers OpX = {Execute<0>, Execute<1>, Execute<2>, Execute<3>};
-constinit const SourceHandlers OpXOP = {ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>,
-                                        ExtendedOperation<3>};
+constinit const SourceHandlers OpB = OnBothPaths<4>({Branch<0>, Branch<1>, Branch<2>, Branch<3>});
+constinit const SourceHandlers OpBL = OnBothPaths<4>({BranchAndLink<0>, BranchAndLink<1>, BranchAndLink<2>,
+                                       BranchAndLink<3>});
+constinit const SourceHandlers OpBLWP = OnBothPaths<4>({BranchAndLoadWorkspace<0>, BranchAndLoadWorkspace<1>,
+                                         BranchAndLoadWorkspace<2>, BranchAndLoadWorkspace<3>});
+constinit const SourceHandlers OpX = OnBothPaths<4>({Execute<0>, Execute<1>, Execute<2>, Execute<3>});
+constinit const SourceHandlers OpXOP = OnBothPaths<4>({ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>,
+                                        ExtendedOperation<3>});
 
 void OpRTWP(unsigned) {
   Cpu.ST = ReadRegister(15);
   Cpu.PC = ReadRegister(14);
   Cpu.WP = ReadRegister(13);
+  WorkspaceChanged();
 }
 
-void OpLWPI(unsigned) { Cpu.WP = FetchWord(); }
+void OpLWPI(unsigned) {
+  Cpu.WP = FetchWord();
+  WorkspaceChanged();
+}
 
 void OpLIMI(unsigned) {
   const uint16_t mask = FetchWord() & StInterruptMask;

@@ -1,5 +1,7 @@
 // Single-operand arithmetic, the shifts, MPY and DIV. All work on words.
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 #include "cpu/instructions.h"
 #include "cpu/operands.h"
@@ -26,9 +28,9 @@ struct Operand {
   void Write(uint16_t value) const { WriteOperandWord<Ts>(ws, n, address, value); }
 };
 
-template <unsigned Ts, typename Body>
+template <unsigned Ts, Path P, typename Body>
 [[gnu::always_inline]] inline void WithOperand(unsigned ir, Body body) {
-  WithWorkspace<Ts == 2>([=]<typename Ws>(const Ws& ws) {
+  WithWorkspaceOn<P, Ts == 2>([=]<typename Ws>(const Ws& ws) {
     const unsigned n = ir & 15;
     body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
@@ -41,85 +43,89 @@ template <unsigned Ts, typename Body>
   operand.Write(r);
 }
 
-template <unsigned Ts>
-[[gnu::flatten]] void Clr(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) { v.Write(0x0000); });
-}
+struct Clear {
+  [[gnu::always_inline]] static void Apply(const auto& v) { v.Write(0x0000); }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Seto(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) { v.Write(0xFFFF); });
-}
+struct SetToOnes {
+  [[gnu::always_inline]] static void Apply(const auto& v) { v.Write(0xFFFF); }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Swpb(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct SwapBytes {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
     v.Write(static_cast<uint16_t>(value >> 8 | value << 8));
-  });
-}
+  }
+};
 
 // ABS sets the compare flags from the operand before the change.
-template <unsigned Ts>
-[[gnu::flatten]] void Abs(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct Absolute {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
     v.Write((value & 0x8000) ? static_cast<uint16_t>(-value) : value);
     SetResultFlags(value);
     SetOverflow(value == 0x8000);
-  });
-}
+  }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Neg(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct Negate {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
     UpdateStatus(StCompareBits | StOverflow,
                  ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
     v.Write(static_cast<uint16_t>(-value));
-  });
-}
+  }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Inv(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct Invert {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = ~v.Read();
     UpdateStatus(StCompareBits, ResultFlags(r));
     v.Write(r);
-  });
-}
+  }
+};
 
 // C is the carry out of bit 15 of the 17-bit sum; OV is set when the signed result overflows.
-template <unsigned Ts>
-[[gnu::flatten]] void Inc(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct Increment {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() + 1;
     WriteResult(v, r, CarryFlag(r == 0x0000) | OverflowFlag(r == 0x8000));
-  });
-}
+  }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Inct(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct IncrementByTwo {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() + 2;
     WriteResult(v, r, CarryFlag(r <= 0x0001) | OverflowFlag(r == 0x8000 || r == 0x8001));
-  });
-}
+  }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Dec(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct Decrement {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() - 1;
     WriteResult(v, r, CarryFlag(r != 0xFFFF) | OverflowFlag(r == 0x7FFF));
-  });
-}
+  }
+};
 
-template <unsigned Ts>
-[[gnu::flatten]] void Dect(unsigned ir) {
-  WithOperand<Ts>(ir, [](const auto& v) {
+struct DecrementByTwo {
+  [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() - 2;
     WriteResult(v, r, CarryFlag(r < 0xFFFE) | OverflowFlag(r == 0x7FFE || r == 0x7FFF));
-  });
+  }
+};
+
+// The handlers of a single-operand form, per source mode and path.
+template <typename Op, unsigned Ts, Path P>
+[[gnu::flatten]] void SingleOperand(unsigned ir) {
+  WithOperand<Ts, P>(ir, [](const auto& v) { Op::Apply(v); });
+}
+
+template <typename Op>
+constexpr SourceHandlers SingleOperandVariants() {
+  return []<std::size_t... Ts>(std::index_sequence<Ts...>) {
+    return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...}, {&SingleOperand<Op, Ts, Path::Direct>...}};
+  }
+  (std::make_index_sequence<4>());
 }
 
 // Rd holds the high half and the word after it the low half; for R15 that word lies past the
@@ -152,9 +158,9 @@ void Div(unsigned) {
 // A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. shift gets the count
 // and the register's value, sets C (and OV for SLA) and returns the result; the compare flags come
 // from the result.
-template <typename Shift>
+template <Path P, typename Shift>
 [[gnu::always_inline]] inline void ShiftRegister(unsigned ir, Shift shift) {
-  WithWorkspace([=](const auto& ws) {
+  WithWorkspaceOn<P, false>([=](const auto& ws) {
     unsigned count = (ir >> 4) & 15;
     if (count == 0) count = ws.Read(0) & 15;
     if (count == 0) count = 16;
@@ -165,32 +171,19 @@ template <typename Shift>
   });
 }
 
-}  // namespace
-
-constinit const SourceHandlers OpCLR = {Clr<0>, Clr<1>, Clr<2>, Clr<3>};
-constinit const SourceHandlers OpSETO = {Seto<0>, Seto<1>, Seto<2>, Seto<3>};
-constinit const SourceHandlers OpSWPB = {Swpb<0>, Swpb<1>, Swpb<2>, Swpb<3>};
-constinit const SourceHandlers OpABS = {Abs<0>, Abs<1>, Abs<2>, Abs<3>};
-constinit const SourceHandlers OpNEG = {Neg<0>, Neg<1>, Neg<2>, Neg<3>};
-constinit const SourceHandlers OpINV = {Inv<0>, Inv<1>, Inv<2>, Inv<3>};
-constinit const SourceHandlers OpINC = {Inc<0>, Inc<1>, Inc<2>, Inc<3>};
-constinit const SourceHandlers OpINCT = {Inct<0>, Inct<1>, Inct<2>, Inct<3>};
-constinit const SourceHandlers OpDEC = {Dec<0>, Dec<1>, Dec<2>, Dec<3>};
-constinit const SourceHandlers OpDECT = {Dect<0>, Dect<1>, Dect<2>, Dect<3>};
-constinit const SourceHandlers OpMPY = {Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>};
-constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
-
 // Arithmetic shift: the sign bit stays.
-[[gnu::flatten]] void OpSRA(unsigned ir) {
-  ShiftRegister(ir, [](unsigned count, uint16_t v) {
+template <Path P>
+[[gnu::flatten]] void ShiftRightArithmetic(unsigned ir) {
+  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
     const int32_t signed_value = static_cast<int16_t>(v);
     SetCarry((signed_value >> (count - 1)) & 1);
     return static_cast<uint16_t>(signed_value >> count);
   });
 }
 
-[[gnu::flatten]] void OpSRL(unsigned ir) {
-  ShiftRegister(ir, [](unsigned count, uint16_t v) {
+template <Path P>
+[[gnu::flatten]] void ShiftRightLogical(unsigned ir) {
+  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
     const uint32_t value = v;
     SetCarry((value >> (count - 1)) & 1);
     return static_cast<uint16_t>(value >> count);
@@ -198,8 +191,9 @@ constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 }
 
 // OV compares only the final sign with the sign of the operand.
-[[gnu::flatten]] void OpSLA(unsigned ir) {
-  ShiftRegister(ir, [](unsigned count, uint16_t v) {
+template <Path P>
+[[gnu::flatten]] void ShiftLeftArithmetic(unsigned ir) {
+  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
     SetCarry((value << (count - 1)) & 0x8000);
@@ -209,12 +203,32 @@ constinit const SourceHandlers OpDIV = {Div<0>, Div<1>, Div<2>, Div<3>};
 }
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
-[[gnu::flatten]] void OpSRC(unsigned ir) {
-  ShiftRegister(ir, [](unsigned count, uint16_t v) {
+template <Path P>
+[[gnu::flatten]] void ShiftRightCircular(unsigned ir) {
+  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
     SetCarry(r & 0x4000);
     return r;
   });
 }
+
+}  // namespace
+
+constinit const SourceHandlers OpCLR = SingleOperandVariants<Clear>();
+constinit const SourceHandlers OpSETO = SingleOperandVariants<SetToOnes>();
+constinit const SourceHandlers OpSWPB = SingleOperandVariants<SwapBytes>();
+constinit const SourceHandlers OpABS = SingleOperandVariants<Absolute>();
+constinit const SourceHandlers OpNEG = SingleOperandVariants<Negate>();
+constinit const SourceHandlers OpINV = SingleOperandVariants<Invert>();
+constinit const SourceHandlers OpINC = SingleOperandVariants<Increment>();
+constinit const SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
+constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
+constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
+constinit const SourceHandlers OpMPY = OnBothPaths<4>({Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>});
+constinit const SourceHandlers OpDIV = OnBothPaths<4>({Div<0>, Div<1>, Div<2>, Div<3>});
+constinit const RegisterHandlers OpSRA = ForEachPath<ShiftRightArithmetic<Path::Checking>, ShiftRightArithmetic<Path::Direct>>();
+constinit const RegisterHandlers OpSRL = ForEachPath<ShiftRightLogical<Path::Checking>, ShiftRightLogical<Path::Direct>>();
+constinit const RegisterHandlers OpSLA = ForEachPath<ShiftLeftArithmetic<Path::Checking>, ShiftLeftArithmetic<Path::Direct>>();
+constinit const RegisterHandlers OpSRC = ForEachPath<ShiftRightCircular<Path::Checking>, ShiftRightCircular<Path::Direct>>();
 
 }  // namespace tivaloren

@@ -115,24 +115,25 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
   }
 }
 
-template <typename Op, bool Byte, unsigned Ts, unsigned Td>
+template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
 [[gnu::flatten]] void TwoOperand(unsigned ir) {
-  WithWorkspace<Ts == 2 || Td == 2>(
+  WithWorkspaceOn<P, Ts == 2 || Td == 2>(
       [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
 }
 
 template <typename Op, bool Byte>
 constexpr TwoOperandHandlers TwoOperandVariants() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
-    return TwoOperandHandlers{&TwoOperand<Op, Byte, I & 3, (I >> 2)>...};
+    return TwoOperandHandlers{{&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Checking>...},
+                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...}};
   }
   (std::make_index_sequence<16>());
 }
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
-template <typename Op, unsigned Ts>
+template <typename Op, unsigned Ts, Path P>
 [[gnu::flatten]] void RegisterDestination(unsigned ir) {
-  WithWorkspace<Ts == 2>([ir](const auto& ws) {
+  WithWorkspaceOn<P, Ts == 2>([ir](const auto& ws) {
     const unsigned ns = ir & 15;
     const unsigned nd = (ir >> 6) & 15;
     const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
@@ -142,8 +143,10 @@ template <typename Op, unsigned Ts>
 
 template <typename Op>
 constexpr SourceHandlers RegisterDestinationVariants() {
-  return {&RegisterDestination<Op, 0>, &RegisterDestination<Op, 1>, &RegisterDestination<Op, 2>,
-          &RegisterDestination<Op, 3>};
+  return {{&RegisterDestination<Op, 0, Path::Checking>, &RegisterDestination<Op, 1, Path::Checking>,
+           &RegisterDestination<Op, 2, Path::Checking>, &RegisterDestination<Op, 3, Path::Checking>},
+          {&RegisterDestination<Op, 0, Path::Direct>, &RegisterDestination<Op, 1, Path::Direct>,
+           &RegisterDestination<Op, 2, Path::Direct>, &RegisterDestination<Op, 3, Path::Direct>}};
 }
 
 // COC and CZC change EQ alone.
@@ -165,9 +168,9 @@ struct ExclusiveOr {
 
 // Immediate forms address their register directly, without operand resolution. body gets the
 // workspace, the register number and the immediate.
-template <typename Body>
+template <Path P, typename Body>
 [[gnu::always_inline]] inline void WithImmediate(unsigned ir, Body body) {
-  WithWorkspace<true>([=](const auto& ws) {
+  WithWorkspaceOn<P, true>([=](const auto& ws) {
     const unsigned n = ir & 15u;
     body(ws, n, ws.Fetch());
   });
@@ -176,6 +179,37 @@ template <typename Body>
 [[gnu::always_inline]] inline void WriteImmediateResult(const auto& ws, unsigned n, uint16_t r) {
   UpdateStatus(StCompareBits, ResultFlags(r));
   ws.Write(n, r);
+}
+
+template <Path P>
+[[gnu::flatten]] void LoadImmediate(unsigned ir) {
+  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
+}
+
+template <Path P>
+[[gnu::flatten]] void AddImmediate(unsigned ir) {
+  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) {
+    const uint16_t d = ws.Read(n);
+    const uint16_t r = d + i;
+    SetAddCarryOverflow(d, i, r, WordSign);
+    WriteImmediateResult(ws, n, r);
+  });
+}
+
+template <Path P>
+[[gnu::flatten]] void AndImmediate(unsigned ir) {
+  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
+}
+
+template <Path P>
+[[gnu::flatten]] void OrImmediate(unsigned ir) {
+  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
+}
+
+// CI compares the register against the immediate, the reverse of C.
+template <Path P>
+[[gnu::flatten]] void CompareImmediate(unsigned ir) {
+  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
 }
 
 }  // namespace
@@ -195,31 +229,10 @@ constinit const TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
 constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
-
-[[gnu::flatten]] void OpLI(unsigned ir) {
-  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
-}
-
-[[gnu::flatten]] void OpAI(unsigned ir) {
-  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) {
-    const uint16_t d = ws.Read(n);
-    const uint16_t r = d + i;
-    SetAddCarryOverflow(d, i, r, WordSign);
-    WriteImmediateResult(ws, n, r);
-  });
-}
-
-[[gnu::flatten]] void OpANDI(unsigned ir) {
-  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
-}
-
-[[gnu::flatten]] void OpORI(unsigned ir) {
-  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
-}
-
-// CI compares the register against the immediate, the reverse of C.
-[[gnu::flatten]] void OpCI(unsigned ir) {
-  WithImmediate(ir, [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
-}
+constinit const RegisterHandlers OpLI = ForEachPath<LoadImmediate<Path::Checking>, LoadImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpAI = ForEachPath<AddImmediate<Path::Checking>, AddImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpANDI = ForEachPath<AndImmediate<Path::Checking>, AndImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpORI = ForEachPath<OrImmediate<Path::Checking>, OrImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpCI = ForEachPath<CompareImmediate<Path::Checking>, CompareImmediate<Path::Direct>>();
 
 }  // namespace tivaloren

@@ -90,6 +90,8 @@ void ClearMachineToPowerOn() {
   std::memset(CruBits, 0, sizeof CruBits);
   std::memset(&Cpu, 0, sizeof Cpu);
   std::memset(DispatchTable, 0, sizeof DispatchTable);
+  std::memset(DirectDispatchTable, 0, sizeof DirectDispatchTable);
+  WorkspaceDispatchTable = DispatchTable;
   std::memset(&Vdp, 0, sizeof Vdp);
   std::memset(PatternCache, 0, sizeof PatternCache);
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
@@ -116,6 +118,7 @@ namespace {
 template <typename Before>
 void RunLoopWith(RunControl& control, Before before) {
   ActiveRun = &control;
+  WorkspaceChanged();  // WP may have been set from outside since the last run
   while (!control.stop_requested.load(std::memory_order_relaxed)) {
     const uint64_t left =
         control.instruction_limit - std::min(control.instructions, control.instruction_limit);

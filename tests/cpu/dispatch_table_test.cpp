@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 #include <iterator>
 #include <vector>
 
@@ -104,7 +105,9 @@ TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
   for (const Range& range : Ranges) {
     ASSERT_EQ(range.first, next) << range.name;
     for (uint32_t word = range.first; word <= range.last; ++word) {
-      if (DispatchTable[word] != range.handler.For(static_cast<uint16_t>(word))) {
+      const auto w = static_cast<uint16_t>(word);
+      if (DispatchTable[word] != range.handler.For(w, Path::Checking) ||
+          DirectDispatchTable[word] != range.handler.For(w, Path::Direct)) {
         ADD_FAILURE() << std::hex << "word " << word << " is not " << range.name;
         break;
       }
@@ -112,6 +115,73 @@ TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
     next = uint32_t{range.last} + 1;
   }
   EXPECT_EQ(next, 0x10000u);
+}
+
+// Each word runs once on each path from the same state: registers holding on-chip addresses,
+// patterned RAM, extension words after it in the ROM image. Everything the instruction can change
+// must come out the same.
+class PathAgreementTest : public DispatchTableTest {
+ protected:
+  struct State {
+    CpuState cpu;
+    uint16_t ram[OnChipRamSize / 2];
+    VdpChip vdp;
+    uint8_t cru[CruBitCount];
+    size_t reports;
+  };
+
+  static void Prepare(uint16_t word) {
+    Cpu.PC = 0x4002;
+    Cpu.IR = word;
+    Cpu.ST = 0x5A5F;
+    WorkspaceChanged();
+    for (unsigned i = 0; i < OnChipRamSize / 2; ++i) OnChipRam[i] = static_cast<uint16_t>(0x9C31 * (i + 7));
+    for (unsigned n = 0; n < 16; ++n) SetRegister(n, static_cast<uint16_t>(0xF020 + 6 * n + (n & 1)));
+    SetRegister(0, 0x0003);  // shift counts from R0
+  }
+
+  State Capture() const {
+    State state{Cpu, {}, Vdp, {}, host.reports.size()};
+    std::copy(std::begin(OnChipRam), std::end(OnChipRam), state.ram);
+    std::copy(std::begin(CruBits), std::end(CruBits), state.cru);
+    return state;
+  }
+
+  static bool Same(const State& a, const State& b) {
+    const auto cpu = [](const CpuState& c) { return std::tuple(c.PC, c.WP, c.ST, c.IR, c.ExecutingX); };
+    const auto vdp = [](const VdpChip& v) { return std::tuple(v.VdpStatus, v.VDPADD, v.LatchCount); };
+    return cpu(a.cpu) == cpu(b.cpu) && std::equal(std::begin(a.ram), std::end(a.ram), b.ram) &&
+           vdp(a.vdp) == vdp(b.vdp) && std::equal(std::begin(a.vdp.VR), std::end(a.vdp.VR), b.vdp.VR) &&
+           std::equal(std::begin(a.vdp.VRAM), std::end(a.vdp.VRAM), b.vdp.VRAM) &&
+           std::equal(std::begin(a.cru), std::end(a.cru), b.cru) && a.reports == b.reports;
+  }
+
+  static void Restore(const State& state) {
+    Cpu = state.cpu;
+    std::copy(std::begin(state.ram), std::end(state.ram), OnChipRam);
+    Vdp = state.vdp;
+    std::copy(std::begin(state.cru), std::end(state.cru), CruBits);
+  }
+};
+
+TEST_F(PathAgreementTest, BothPathsLeaveTheSameState) {
+  PlaceWords(0x4002, {0x0012, 0xF044});  // extension words
+  int differing = 0;
+  for (uint32_t word = 0; word < 0x10000 && differing < 5; ++word) {
+    if (DispatchTable[word] == DirectDispatchTable[word]) continue;
+    const auto w = static_cast<uint16_t>(word);
+    Prepare(w);
+    const State before = Capture();
+    DispatchTable[word](w);
+    const State checking = Capture();
+    Restore(before);
+    DirectDispatchTable[word](w);
+    const State direct = Capture();
+    if (!Same(checking, direct)) {
+      ++differing;
+      ADD_FAILURE() << std::hex << "word " << word << " differs between the paths";
+    }
+  }
 }
 
 TEST_F(DispatchTableTest, ExactlyTheFourUndefinedRangesAreIllegal) {

@@ -66,9 +66,11 @@ void OpTB(unsigned) {
   Cpu.ST = (Cpu.ST & ~StEqual) | (bit ? StEqual : 0);
 }
 
-constinit const SourceHandlers OpLDCR = OnBothPaths<4>({LoadCommunicationRegister<0>, LoadCommunicationRegister<1>,
-                                         LoadCommunicationRegister<2>, LoadCommunicationRegister<3>});
-constinit const SourceHandlers OpSTCR = OnBothPaths<4>({StoreCommunicationRegister<0>, StoreCommunicationRegister<1>,
-                                         StoreCommunicationRegister<2>, StoreCommunicationRegister<3>});
+constinit const SourceHandlers OpLDCR =
+    OnBothPaths<4>({LoadCommunicationRegister<0>, LoadCommunicationRegister<1>, LoadCommunicationRegister<2>,
+                    LoadCommunicationRegister<3>});
+constinit const SourceHandlers OpSTCR =
+    OnBothPaths<4>({StoreCommunicationRegister<0>, StoreCommunicationRegister<1>,
+                    StoreCommunicationRegister<2>, StoreCommunicationRegister<3>});
 
 }  // namespace tivaloren

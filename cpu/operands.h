@@ -11,9 +11,13 @@
 
 namespace tivaloren {
 
-[[gnu::always_inline]] inline uint16_t RegisterAddress(unsigned n) { return static_cast<uint16_t>(Cpu.WP + 2 * n); }
+[[gnu::always_inline]] inline uint16_t RegisterAddress(unsigned n) {
+  return static_cast<uint16_t>(Cpu.WP + 2 * n);
+}
 [[gnu::always_inline]] inline uint16_t ReadRegister(unsigned n) { return ReadWord(RegisterAddress(n)); }
-[[gnu::always_inline]] inline void WriteRegister(unsigned n, uint16_t value) { WriteWord(RegisterAddress(n), value); }
+[[gnu::always_inline]] inline void WriteRegister(unsigned n, uint16_t value) {
+  WriteWord(RegisterAddress(n), value);
+}
 
 // Reads the word at PC and steps past it.
 [[gnu::always_inline]] inline uint16_t FetchWord() {
@@ -142,7 +146,8 @@ template <unsigned Mode, typename Ws>
 }
 
 template <unsigned Mode, typename Ws>
-[[gnu::always_inline]] inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address, uint16_t value) {
+[[gnu::always_inline]] inline void WriteOperandWord(const Ws& ws, unsigned n, uint16_t address,
+                                                    uint16_t value) {
   if constexpr (Mode == 0) {
     ws.Write(n, value);
   } else {
@@ -157,7 +162,8 @@ template <unsigned Mode, typename Ws>
 }
 
 template <unsigned Mode, typename Ws>
-[[gnu::always_inline]] inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address, uint8_t value) {
+[[gnu::always_inline]] inline void WriteOperandByte(const Ws& ws, unsigned n, uint16_t address,
+                                                    uint8_t value) {
   if constexpr (Mode == 0) {
     ws.WriteByteOf(n, value);
   } else {
@@ -240,12 +246,18 @@ extern const FlagTables Flags;
 
 [[gnu::always_inline]] inline uint16_t ResultFlags(uint16_t v) { return Flags.word_result[v]; }
 
-[[gnu::always_inline]] inline void SetResultFlags(uint16_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v); }
+[[gnu::always_inline]] inline void SetResultFlags(uint16_t v) {
+  Cpu.ST = (Cpu.ST & ~StCompareBits) | ResultFlags(v);
+}
 
 // A byte's compare bits and its parity together.
 [[gnu::always_inline]] inline uint16_t ByteResultAndParityFlags(uint8_t v) { return Flags.byte_result[v]; }
-[[gnu::always_inline]] inline uint16_t ByteResultFlags(uint8_t v) { return Flags.byte_result[v] & StCompareBits; }
-[[gnu::always_inline]] inline void SetByteResultFlags(uint8_t v) { Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v); }
+[[gnu::always_inline]] inline uint16_t ByteResultFlags(uint8_t v) {
+  return Flags.byte_result[v] & StCompareBits;
+}
+[[gnu::always_inline]] inline void SetByteResultFlags(uint8_t v) {
+  Cpu.ST = (Cpu.ST & ~StCompareBits) | ByteResultFlags(v);
+}
 
 [[gnu::always_inline]] inline uint16_t ParityFlag(uint8_t b) { return Flags.byte_result[b] & StOddParity; }
 [[gnu::always_inline]] inline void SetParity(uint8_t b) { Cpu.ST = (Cpu.ST & ~StOddParity) | ParityFlag(b); }
@@ -285,15 +297,19 @@ extern const FlagTables Flags;
   Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | AddCarryOverflow(d, s, r, sign);
 }
 
-[[gnu::always_inline]] inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r,
+                                                             uint16_t sign) {
   return (s <= d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((d ^ s) & (r ^ d)), sign);
 }
 
-[[gnu::always_inline]] inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
+[[gnu::always_inline]] inline void SetSubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r,
+                                                            uint16_t sign) {
   Cpu.ST = (Cpu.ST & ~(StCarry | StOverflow)) | SubtractCarryOverflow(d, s, r, sign);
 }
 
 // Replaces the ST bits under mask in one step, so a handler touches ST once.
-[[gnu::always_inline]] inline void UpdateStatus(uint16_t mask, uint16_t bits) { Cpu.ST = (Cpu.ST & ~mask) | bits; }
+[[gnu::always_inline]] inline void UpdateStatus(uint16_t mask, uint16_t bits) {
+  Cpu.ST = (Cpu.ST & ~mask) | bits;
+}
 
 }  // namespace tivaloren

@@ -102,13 +102,14 @@ void ExtendedOperation(unsigned) {
 }  // namespace
 
 constinit const SourceHandlers OpB = OnBothPaths<4>({Branch<0>, Branch<1>, Branch<2>, Branch<3>});
-constinit const SourceHandlers OpBL = OnBothPaths<4>({BranchAndLink<0>, BranchAndLink<1>, BranchAndLink<2>,
-                                       BranchAndLink<3>});
-constinit const SourceHandlers OpBLWP = OnBothPaths<4>({BranchAndLoadWorkspace<0>, BranchAndLoadWorkspace<1>,
-                                         BranchAndLoadWorkspace<2>, BranchAndLoadWorkspace<3>});
+constinit const SourceHandlers OpBL =
+    OnBothPaths<4>({BranchAndLink<0>, BranchAndLink<1>, BranchAndLink<2>, BranchAndLink<3>});
+constinit const SourceHandlers OpBLWP =
+    OnBothPaths<4>({BranchAndLoadWorkspace<0>, BranchAndLoadWorkspace<1>, BranchAndLoadWorkspace<2>,
+                    BranchAndLoadWorkspace<3>});
 constinit const SourceHandlers OpX = OnBothPaths<4>({Execute<0>, Execute<1>, Execute<2>, Execute<3>});
-constinit const SourceHandlers OpXOP = OnBothPaths<4>({ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>,
-                                        ExtendedOperation<3>});
+constinit const SourceHandlers OpXOP =
+    OnBothPaths<4>({ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>, ExtendedOperation<3>});
 
 void OpRTWP(unsigned) {
   Cpu.ST = ReadRegister(15);

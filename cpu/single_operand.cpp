@@ -123,7 +123,8 @@ template <typename Op, unsigned Ts, Path P>
 template <typename Op>
 constexpr SourceHandlers SingleOperandVariants() {
   return []<std::size_t... Ts>(std::index_sequence<Ts...>) {
-    return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...}, {&SingleOperand<Op, Ts, Path::Direct>...}};
+    return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...},
+                          {&SingleOperand<Op, Ts, Path::Direct>...}};
   }
   (std::make_index_sequence<4>());
 }
@@ -226,9 +227,13 @@ constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
 constinit const SourceHandlers OpMPY = OnBothPaths<4>({Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>});
 constinit const SourceHandlers OpDIV = OnBothPaths<4>({Div<0>, Div<1>, Div<2>, Div<3>});
-constinit const RegisterHandlers OpSRA = ForEachPath<ShiftRightArithmetic<Path::Checking>, ShiftRightArithmetic<Path::Direct>>();
-constinit const RegisterHandlers OpSRL = ForEachPath<ShiftRightLogical<Path::Checking>, ShiftRightLogical<Path::Direct>>();
-constinit const RegisterHandlers OpSLA = ForEachPath<ShiftLeftArithmetic<Path::Checking>, ShiftLeftArithmetic<Path::Direct>>();
-constinit const RegisterHandlers OpSRC = ForEachPath<ShiftRightCircular<Path::Checking>, ShiftRightCircular<Path::Direct>>();
+constinit const RegisterHandlers OpSRA =
+    ForEachPath<ShiftRightArithmetic<Path::Checking>, ShiftRightArithmetic<Path::Direct>>();
+constinit const RegisterHandlers OpSRL =
+    ForEachPath<ShiftRightLogical<Path::Checking>, ShiftRightLogical<Path::Direct>>();
+constinit const RegisterHandlers OpSLA =
+    ForEachPath<ShiftLeftArithmetic<Path::Checking>, ShiftLeftArithmetic<Path::Direct>>();
+constinit const RegisterHandlers OpSRC =
+    ForEachPath<ShiftRightCircular<Path::Checking>, ShiftRightCircular<Path::Direct>>();
 
 }  // namespace tivaloren

@@ -57,8 +57,7 @@ struct Add {
   }
   static void Byte(uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
-    UpdateStatus(StByteBits | StCarryBits,
-                 ByteResultAndParityFlags(r) | AddCarryOverflow(d, s, r, ByteSign));
+    UpdateStatus(StByteBits | StCarryBits, ByteResultAndParityFlags(r) | AddCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
@@ -117,8 +116,9 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
 [[gnu::flatten]] void TwoOperand(unsigned ir) {
-  WithWorkspaceOn<P, Ts == 2 || Td == 2>(
-      [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
+  WithWorkspaceOn<P, Ts == 2 || Td == 2>([ir](const auto& ws) __attribute__((always_inline)) {
+    TwoOperandIn<Op, Byte, Ts, Td>(ws, ir);
+  });
 }
 
 template <typename Op, bool Byte>
@@ -198,12 +198,14 @@ template <Path P>
 
 template <Path P>
 [[gnu::flatten]] void AndImmediate(unsigned ir) {
-  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
+  WithImmediate<P>(
+      ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
 }
 
 template <Path P>
 [[gnu::flatten]] void OrImmediate(unsigned ir) {
-  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
+  WithImmediate<P>(
+      ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
 }
 
 // CI compares the register against the immediate, the reverse of C.
@@ -229,10 +231,15 @@ constinit const TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
 constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
-constinit const RegisterHandlers OpLI = ForEachPath<LoadImmediate<Path::Checking>, LoadImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpAI = ForEachPath<AddImmediate<Path::Checking>, AddImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpANDI = ForEachPath<AndImmediate<Path::Checking>, AndImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpORI = ForEachPath<OrImmediate<Path::Checking>, OrImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpCI = ForEachPath<CompareImmediate<Path::Checking>, CompareImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpLI =
+    ForEachPath<LoadImmediate<Path::Checking>, LoadImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpAI =
+    ForEachPath<AddImmediate<Path::Checking>, AddImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpANDI =
+    ForEachPath<AndImmediate<Path::Checking>, AndImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpORI =
+    ForEachPath<OrImmediate<Path::Checking>, OrImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpCI =
+    ForEachPath<CompareImmediate<Path::Checking>, CompareImmediate<Path::Direct>>();
 
 }  // namespace tivaloren

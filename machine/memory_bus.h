@@ -46,7 +46,8 @@ void WriteWordSlow(uint16_t word_address, uint16_t value);
 
 [[gnu::always_inline]] inline uint16_t FetchInstructionWord(uint16_t address) {
   const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
-  if (offset < 0x4000u) [[likely]] return RomImage[offset >> 1];
+  if (offset < 0x4000u) [[likely]]
+    return RomImage[offset >> 1];
   return ReadWord(address);
 }
 

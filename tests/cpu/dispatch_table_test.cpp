@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <tuple>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "cpu/instruction_set.h"

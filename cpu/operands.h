@@ -26,8 +26,8 @@ namespace tivaloren {
   return word;
 }
 
-// How a handler fetches its extension words. The usual path runs only while PC and PC+2 lie in
-// the ROM image, so there no range is checked.
+// How a handler fetches its extension words. RomFetch serves only where PC and PC+2 are known to
+// lie in the ROM image (the direct path, or after ExtensionWordsInRom), so it checks no range.
 struct AnyFetch {
   static uint16_t Fetch() { return FetchWord(); }
 };

@@ -20,6 +20,15 @@ unsigned TransferCount() {
   return count == 0 ? 16 : count;
 }
 
+// The compare bits of the operand moved, and for a byte its parity.
+void SetTransferFlags(uint16_t value, unsigned count) {
+  if (count <= 8) {
+    UpdateStatus(StByteBits, ByteResultAndParityFlags(static_cast<uint8_t>(value)));
+  } else {
+    SetResultFlags(value);
+  }
+}
+
 // 1 to 8 bits move a byte, 9 to 16 a word; the flags come from the whole operand.
 template <unsigned Ts>
 void LoadCommunicationRegister(unsigned) {
@@ -29,12 +38,7 @@ void LoadCommunicationRegister(unsigned) {
   for (unsigned i = 0; i < count; ++i) {
     WriteCruBit(static_cast<uint16_t>(CruBase() + i), (value >> i) & 1);
   }
-  if (count <= 8) {
-    SetByteResultFlags(static_cast<uint8_t>(value));
-    SetParity(static_cast<uint8_t>(value));
-  } else {
-    SetResultFlags(value);
-  }
+  SetTransferFlags(value, count);
 }
 
 // The operand is written without being read first; bits at and above the count are 0.
@@ -48,12 +52,10 @@ void StoreCommunicationRegister(unsigned) {
   }
   if (count <= 8) {
     WriteByte(address, static_cast<uint8_t>(value));
-    SetByteResultFlags(static_cast<uint8_t>(value));
-    SetParity(static_cast<uint8_t>(value));
   } else {
     WriteWord(address, value);
-    SetResultFlags(value);
   }
+  SetTransferFlags(value, count);
 }
 
 }  // namespace

@@ -191,8 +191,8 @@ template <unsigned Mode, typename Ws>
   if (Cpu.Td <= 3) Cpu.Dst = EffectiveAddress(Cpu.Td, Cpu.Dst, step);
 }
 
-// The same resolution with the modes fixed when the dispatch table is built: the general source
-// of IR bits 5-4/3-0 and, for two-operand forms, the destination of bits 11-10/9-6.
+// The same resolution with the mode fixed when the dispatch table is built: the general source of
+// IR bits 5-4/3-0.
 template <unsigned Ts, bool Byte = false>
 [[gnu::always_inline]] inline uint16_t ResolveSource() {
   Cpu.ByteOp = Byte;
@@ -207,13 +207,9 @@ template <unsigned Ts, bool Byte = false>
   return Cpu.Src;
 }
 
-template <unsigned Ts, unsigned Td, bool Byte>
-[[gnu::always_inline]] inline void ResolveSourceAndDestination() {
-  ResolveSource<Ts, Byte>();
-  Cpu.Dst = EffectiveAddress<Td>((Cpu.IR >> 6) & 15, Byte ? 1 : 2);
-}
-
 inline constexpr uint16_t StCompareBits = StLogicalGreater | StArithmeticGreater | StEqual;
+inline constexpr uint16_t StCarryBits = StCarry | StOverflow;
+inline constexpr uint16_t StByteBits = StCompareBits | StOddParity;  // what a byte result sets
 inline constexpr uint16_t WordSign = 0x8000;
 inline constexpr uint16_t ByteSign = 0x0080;
 

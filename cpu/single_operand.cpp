@@ -12,8 +12,6 @@ namespace {
 void SetCarry(bool carry) { Cpu.ST = (Cpu.ST & ~StCarry) | (carry ? StCarry : 0); }
 void SetOverflow(bool overflow) { Cpu.ST = (Cpu.ST & ~StOverflow) | (overflow ? StOverflow : 0); }
 
-constexpr uint16_t StCarryBits = StCarry | StOverflow;
-
 uint16_t CarryFlag(bool carry) { return carry ? StCarry : 0; }
 uint16_t OverflowFlag(bool overflow) { return overflow ? StOverflow : 0; }
 

@@ -8,9 +8,6 @@
 namespace tivaloren {
 namespace {
 
-inline constexpr uint16_t StCarryBits = StCarry | StOverflow;
-inline constexpr uint16_t StByteBits = StCompareBits | StOddParity;
-
 // What each two-operand instruction does with its source s and destination d, in both widths. The
 // status is set before the result is written: nothing a write reaches can see ST.
 struct SetZeroes {

@@ -22,14 +22,10 @@
        COPY 'lib/sprite_scene.asm'
 
 REGS   BYTE >00,>00,>00,>0E,>01,>06,>02,>01
-SPRBLK DATA >1000,24,SPRPAT
+SPRBLK DATA >1000,24,SPRP8
        DATA >0300,SPREND-SPRITE,SPRITE
        DATA 0,0
 
-* Sprite patterns 0: a block; 1: a frame; 2: an F, which shows the orientation.
-SPRPAT BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>81,>81,>81,>81,>81,>81,>FF
-       BYTE >FE,>80,>80,>FC,>80,>80,>80,>00
 * Y, X, pattern, early clock + colour.
 SPRITE BYTE >FF,0,2,>07
        BYTE >00,16,2,>07

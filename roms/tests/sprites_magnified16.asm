@@ -14,19 +14,10 @@
        COPY 'lib/sprite_scene.asm'
 
 REGS   BYTE >00,>03,>00,>0E,>01,>06,>02,>01
-SPRBLK DATA >1000,64,SPRPAT
+SPRBLK DATA >1000,64,SPRP16
        DATA >0300,SPREND-SPRITE,SPRITE
        DATA 0,0
 
-* Names 0-3: a solid 16x16 block; names 4-7: block, frame, diagonal, F in the four quarters.
-SPRPAT BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>FF,>FF,>FF,>FF,>FF,>FF,>FF
-       BYTE >FF,>81,>81,>81,>81,>81,>81,>FF
-       BYTE >80,>40,>20,>10,>08,>04,>02,>01
-       BYTE >FE,>80,>80,>FC,>80,>80,>80,>00
 * Y, X, pattern, early clock + colour.
 SPRITE
        BYTE >0F,16,>04,>07

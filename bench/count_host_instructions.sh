@@ -2,6 +2,7 @@
 # Host instructions per emulated instruction on the instruction mix, counted by callgrind: the
 # difference of two run lengths, so start-up and the single frame cancel out.
 set -euo pipefail
+bash "$(dirname "$0")/../scripts/setup.sh" >/dev/null  # valgrind among the packages
 build=${1:-build/default}
 rom=$(mktemp --suffix=.rom)
 trap 'rm -f "$rom" callgrind.out.bench.*' EXIT

@@ -1,4 +1,4 @@
-* A first program: a blue backdrop, two lines of text in the library font and a ball that
+* A first program: a blue backdrop, three lines of text in the library font and a ball that
 * moves one pixel to the right every frame. docs/tutorial.md goes through it step by step.
 *
 * Its test runs it for 50 frames and compares the last picture with first_program.png.
@@ -8,7 +8,7 @@
 * EXPECT ram>F00A = 3100      -- R5: 49 vertical blanks seen, so the ball stands at X 49
 * GOLDEN: the picture must match first_program.png beside this file.
 
-* Where the tables lie in VRAM; the register values in REGS below say the same.
+* Where the tables lie in VRAM; REGS below sets the registers to match.
 SIT    EQU  >0000             screen image table: 768 names, 32 per row
 SAL    EQU  >0300             sprite attribute list: 4 bytes per sprite
 CT     EQU  >0380             colour table: one byte per group of 8 patterns
@@ -63,9 +63,9 @@ MAIN   BL   @WAITVB
 
        COPY 'vdp.asm'
 
-* VR0 >00; VR1 >E2: 16x16 sprites (>E0 turns display and interrupt on for a program that
-* also runs elsewhere); screen image table >0000; colour table >0380; patterns >0800; sprite
-* attributes >0300; sprite patterns >1000; backdrop colour 1, blue.
+* VR0 >00; VR1 >E2: 16x16 sprites (>E0 sets 16K, display and interrupt on, as the real chip
+* wants them; this machine reads only bits 0 and 1); screen image table >0000; colour table
+* >0380; patterns >0800; sprite attributes >0300; sprite patterns >1000; backdrop colour 1, blue.
 REGS   BYTE >00,>E2,>00,>0E,>01,>06,>02,>01
 
 * The lines of text: VRAM address (row, column), length, characters; a length of 0 ends the list.

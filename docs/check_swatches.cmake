@@ -23,5 +23,5 @@ foreach(code RANGE 15)
 endforeach()
 if(failures)
   message(FATAL_ERROR "the swatches in ${GOLDEN} no longer show the palette "
-                      "(TIVALOREN_UPDATE_GOLDEN=1 ctest -R docs. rewrites them):${failures}")
+                      "(TIVALOREN_UPDATE_GOLDEN=1 ctest -R docs.palette rewrites them):${failures}")
 endif()

@@ -1,4 +1,5 @@
-* Shared by the test ROMs: where the results go and the routines that fill them.
+* Shared by the test ROMs (and installed with the library for any program's tests): where the
+* results go and the routines that fill them.
 * COPY it after the test's last instruction.
 *
 * A test moves its workspace to WS, stores its results from RESULT (>F000) upward, at most up

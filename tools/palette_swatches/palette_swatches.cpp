@@ -1,0 +1,28 @@
+// palette-swatches DIR: writes DIR/0.png to DIR/15.png, each a frame filled with one colour code of
+// the palette and saved as the runner's screenshot saves a frame, so the swatches in the machine
+// reference show exactly the colours a program gets.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "runner/screenshot.h"
+#include "vdp/renderer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: palette-swatches DIR (the folder that receives 0.png to 15.png)\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  for (int code = 0; code < 16; ++code) {
+    std::fill(std::begin(tivaloren::FrameBuffer), std::end(tivaloren::FrameBuffer), tivaloren::Palette[code]);
+    const std::string path = (folder / (std::to_string(code) + ".png")).string();
+    if (const std::string problem = tivaloren::runner::WriteScreenshot(path); !problem.empty()) {
+      std::fprintf(stderr, "palette-swatches: cannot write %s: %s (does the folder exist?)\n", path.c_str(),
+                   problem.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

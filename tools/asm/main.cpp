@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tivaloren_version.h"
 #include "tools/asm/assembler.h"
 
 namespace {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
-  app.set_version_flag("--version", std::string(Program) + " 0.2.0");
+  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::kNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

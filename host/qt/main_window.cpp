@@ -30,7 +30,6 @@ namespace tivaloren::qt {
 using namespace host;
 
 const char* const MainWindow::kTitle = version::kWindowTitle;
-const char* const MainWindow::kSpeedTexts[] = {"1/4倍", "1/2倍", "1倍", "2倍", "4倍", "8倍", "無制限"};
 static_assert(std::size(MainWindow::kSpeedTexts) == FramePacer::kSpeedCount);
 
 namespace {
@@ -218,6 +217,7 @@ void MainWindow::ShowReport(quint64 id, const QString& text) {
   QPushButton* stop = box->addButton(QStringLiteral("停止(&S)"), QMessageBox::ActionRole);
   QPushButton* restart = box->addButton(QStringLiteral("再起動(&R)"), QMessageBox::ActionRole);
   box->setDefaultButton(QMessageBox::Ok);
+  box->setEscapeButton(QMessageBox::Ok);  // Escape and the caption's close button answer as OK does
   connect(box, &QDialog::finished, this, [this, id, box, stop, restart] {
     QAbstractButton* clicked = box->clickedButton();
     emulation_.CloseReport(id);

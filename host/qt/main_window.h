@@ -28,7 +28,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
  public:
   static const char* const kTitle;
   // The texts of the speed steps, by index of host::FramePacer::kSpeeds.
-  static const char* const kSpeedTexts[];
+  static constexpr const char* kSpeedTexts[] = {"1/4倍", "1/2倍", "1倍", "2倍", "4倍", "8倍", "無制限"};
 
   MainWindow();
   ~MainWindow() override;

@@ -6,18 +6,20 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <cmath>
+#include <algorithm>
 #include <string>
 #include <system_error>
 
 namespace tivaloren::qt {
 namespace {
 
-// One display refresh, in whole milliseconds; 60 Hz when the screen does not say.
+// One display refresh in whole milliseconds, rounded down: looking a little more often than the
+// display refreshes never skips a frame that a refresh could have shown. 60 Hz when the screen does
+// not say.
 int DisplayIntervalMs() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double rate = screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
-  return std::max(1, static_cast<int>(std::lround(1000.0 / rate)));
+  return std::max(1, static_cast<int>(1000.0 / rate));
 }
 
 }  // namespace

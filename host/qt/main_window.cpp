@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -89,24 +90,27 @@ void MainWindow::BuildMenus() {
       case MenuEntryKind::Separator:
         open_menus.back()->addSeparator();
         break;
-      case MenuEntryKind::Item: {
-        QAction* action = open_menus.back()->addAction(text);
-        action->setData(entry.command);
-        action->setMenuRole(QAction::NoRole);
-        connect(action, &QAction::triggered, this, [this, command = entry.command] { Execute(command); });
+      case MenuEntryKind::Item:
+        AddCommandItem(open_menus.back(), entry);
         if (entry.command == CommandSpeedUp) speed_menu = open_menus.back();
-        if (ScreenScaleOf(entry.command) != 0) {
-          action->setCheckable(true);
-          screen_sizes_->addAction(action);
-        }
         break;
-      }
     }
   }
   AddSpeedSteps(speed_menu);
-  MarkScreenItem(screen_sizes_->actions().value(0));
+  MarkScreenSize();
   recent_separator_ = file_menu_->addSeparator();
   ShowRecentFiles();
+}
+
+// The screen sizes can be checked, one at a time.
+void MainWindow::AddCommandItem(QMenu* menu, const MenuEntry& entry) {
+  QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+  action->setData(entry.command);
+  action->setMenuRole(QAction::NoRole);
+  connect(action, &QAction::triggered, this, [this, command = entry.command] { Execute(command); });
+  if (ScreenScaleOf(entry.command) == 0) return;
+  action->setCheckable(true);
+  screen_sizes_->addAction(action);
 }
 
 // Each step can be chosen directly as well; the one in force is checked.
@@ -133,18 +137,13 @@ void MainWindow::StepSpeed(int steps) { SetSpeed(SpeedIndex() + steps); }
 // The window shrinks or grows to the picture; a maximised or full-screen window keeps its size.
 void MainWindow::SetScale(int scale) {
   screen_->SetScale(scale);
-  MarkScreenItem(screen_sizes_->actions().value(screen_->Scale() - 1));
-  if (!isMaximized() && !isFullScreen()) {
-    centralWidget()->updateGeometry();
-    resize(sizeHint().expandedTo(minimumSizeHint()));
-    adjustSize();
-  }
+  MarkScreenSize();
+  if (isMaximized() || isFullScreen()) return;
+  layout()->activate();  // the size hints of the new picture size, not the cached ones
+  resize(sizeHint());
 }
 
-void MainWindow::MarkScreenItem(QAction* action) {
-  if (action != nullptr) action->setChecked(true);
-}
-
+void MainWindow::MarkScreenSize() { screen_sizes_->actions().at(screen_->Scale() - 1)->setChecked(true); }
 // After the shared items and a separator, newest first; the separator only when there are files.
 void MainWindow::ShowRecentFiles() {
   qDeleteAll(std::exchange(recent_actions_, {}));

@@ -61,8 +61,9 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
 
  private:
   void BuildMenus();
+  void AddCommandItem(QMenu* menu, const host::MenuEntry& entry);
   void AddSpeedSteps(QMenu* speed_menu);
-  void MarkScreenItem(QAction* action);
+  void MarkScreenSize();
   void ShowRecentFiles();
   void OpenRecent(const QString& path);
   void ShowReport(quint64 id, const QString& text);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -437,9 +438,10 @@ class MainWindowTest : public QObject {
   // the window still reach the machine.
   void stormOfReportsCanBeStoppedRestartedAndClosed() {
     window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
+    // A new box may take the old one's address, so the old one is followed until it is gone.
     const auto next_box = [](QMessageBox* old_box) {
-      return WaitFor([old_box] { return ReportBox() != nullptr && ReportBox() != old_box; }) ? ReportBox()
-                                                                                             : nullptr;
+      const QPointer<QMessageBox> old(old_box);
+      return WaitFor([&] { return old.isNull() && ReportBox() != nullptr; }) ? ReportBox() : nullptr;
     };
     const auto button = [](QMessageBox* box, const char* text) {
       for (QAbstractButton* b : box->buttons())

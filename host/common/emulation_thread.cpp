@@ -2,6 +2,11 @@
 
 namespace tivaloren::host {
 
+EmulationThread::~EmulationThread() {
+  Stop();
+  SetMachineHost(nullptr);
+}
+
 bool EmulationThread::Start() {
   if (running_) return true;
   SetMachineHost(&host_);

@@ -21,6 +21,8 @@ class ThreadPlatform {
 class EmulationThread {
  public:
   EmulationThread(ThreadPlatform& platform, MachineHost& host) : platform_(platform), host_(host) {}
+  // Stops a running thread, and the machine forgets its host.
+  ~EmulationThread();
   EmulationThread(const EmulationThread&) = delete;
   EmulationThread& operator=(const EmulationThread&) = delete;
 

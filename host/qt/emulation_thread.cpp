@@ -32,9 +32,9 @@ EmulationThread::EmulationThread(QObject* parent)
   connect(&display_timer_, &QTimer::timeout, this, &EmulationThread::DeliverFrame);
 }
 
+// The thread ends here, while everything it uses still exists.
 EmulationThread::~EmulationThread() {
   Stop();
-  SetMachineHost(nullptr);
   delete wake_notifier_;
   ::close(wake_fd_);
 }

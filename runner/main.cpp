@@ -11,6 +11,7 @@
 #include "runner/headless_run.h"
 #include "runner/screenshot.h"
 #include "runner/state_dump.h"
+#include "tivaloren_version.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void Describe(CLI::App& app, CommandLine& line) {
   app.add_flag_callback(
       "--version",
       [] {
-        std::puts("tivaloren-run 0.02");
+        std::printf("tivaloren-run %s\n", tivaloren::version::kNumber);
         throw CLI::Success();
       },
       "Print the version and exit");

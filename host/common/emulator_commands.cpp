@@ -1,10 +1,36 @@
 #include "host/common/emulator_commands.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 #include "machine/machine.h"
 
 namespace tivaloren::host {
+namespace {
 
-// Speed and screen-size items exist in the menu but change nothing, like any unknown command.
+// What the machine's loader will accept: a file (not a folder) that opens.
+bool RomFileReadable(const std::string& path) {
+  std::error_code error;
+  return !std::filesystem::is_directory(path, error) && std::ifstream(path, std::ios::binary).is_open();
+}
+
+}  // namespace
+
+int ScreenScaleOf(int command) {
+  switch (command) {
+    case CommandScreenNormal:
+      return 1;
+    case CommandScreenDouble:
+      return 2;
+    case CommandScreenTriple:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// Unknown commands change nothing.
 void EmulatorCommands::Execute(int command) {
   switch (command) {
     case CommandOpen:
@@ -22,6 +48,17 @@ void EmulatorCommands::Execute(int command) {
     case CommandAbout:
       platform_.ShowAbout();
       break;
+    case CommandSpeedDown:
+      platform_.StepSpeed(-1);
+      break;
+    case CommandSpeedUp:
+      platform_.StepSpeed(+1);
+      break;
+    case CommandScreenNormal:
+    case CommandScreenDouble:
+    case CommandScreenTriple:
+      platform_.SetScreenScale(ScreenScaleOf(command));
+      break;
     default:
       break;
   }
@@ -31,12 +68,20 @@ void EmulatorCommands::WindowActivationChanged() {
   if (!platform_.EmulationRunning()) platform_.DrawSplash();
 }
 
-// Cancel and unreadable files end the command silently.
+// Cancel and unreadable files end the command silently. The image is read only once no thread
+// runs the machine; a running machine is stopped only for a file that can be opened.
 void EmulatorCommands::Open() {
-  if (platform_.EmulationRunning()) return;
+  const bool running = platform_.EmulationRunning();
+  if (running && open_rule_ == OpenWhileRunning::Ignored) return;
   std::string path;
   if (!platform_.ChooseRomFile(path)) return;
+  if (running) {
+    if (!RomFileReadable(path)) return;
+    platform_.StopEmulation();
+    ShowSplashAgain();
+  }
   if (LoadRomImage(path.c_str()) != 0) return;
+  platform_.RomOpened(path);
   platform_.StartEmulation();
 }
 

@@ -4,20 +4,9 @@
 
 #include <string>
 
-namespace tivaloren::host {
+#include "host/common/menu_bar.h"
 
-enum Command : int {
-  CommandRestart = 1000,
-  CommandOpen = 1001,
-  CommandExit = 1002,
-  CommandStop = 40001,
-  CommandSpeedUp = 40002,
-  CommandSpeedDown = 40003,
-  CommandAbout = 40004,
-  CommandScreenNormal = 40006,
-  CommandScreenDouble = 40007,
-  CommandScreenTriple = 40008,
-};
+namespace tivaloren::host {
 
 class HostPlatform {
  public:
@@ -33,11 +22,25 @@ class HostPlatform {
   virtual void DrawSplash() = 0;
   virtual void ShowAbout() = 0;  // modal; the machine keeps running meanwhile
   virtual void CloseWindow() = 0;
+
+  // The Speed and Screen items, and the file an Open has just loaded. The Windows program keeps
+  // the Speed and Screen items inert and remembers no files: there these do nothing.
+  virtual void StepSpeed(int /*steps*/) {}       // -1 slower, +1 faster
+  virtual void SetScreenScale(int /*scale*/) {}  // 1, 2 or 3
+  virtual void RomOpened(const std::string& /*path*/) {}
 };
+
+// What Open does while a machine runs: the Windows program ignores it; the Linux program stops the
+// running machine once the user has chosen a file that can be read.
+enum class OpenWhileRunning { Ignored, StopsTheMachine };
+
+// 1, 2 or 3 for the Screen items; 0 for every other command.
+int ScreenScaleOf(int command);
 
 class EmulatorCommands {
  public:
-  explicit EmulatorCommands(HostPlatform& platform) : platform_(platform) {}
+  explicit EmulatorCommands(HostPlatform& platform, OpenWhileRunning open_rule = OpenWhileRunning::Ignored)
+      : platform_(platform), open_rule_(open_rule) {}
 
   void Execute(int command);
   // Activation and deactivation of the main window redraw the splash while idle.
@@ -51,6 +54,7 @@ class EmulatorCommands {
   void ShowSplashAgain();
 
   HostPlatform& platform_;
+  OpenWhileRunning open_rule_;
 };
 
 }  // namespace tivaloren::host

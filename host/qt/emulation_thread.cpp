@@ -3,48 +3,74 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <string>
 #include <system_error>
 
 namespace tivaloren::qt {
+namespace {
+
+// One display refresh in whole milliseconds, rounded down: looking a little more often than the
+// display refreshes never skips a frame that a refresh could have shown. 60 Hz when the screen does
+// not say.
+int DisplayIntervalMs() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double rate = screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+  return std::max(1, static_cast<int>(1000.0 / rate));
+}
+
+}  // namespace
 
 EmulationThread::EmulationThread(QObject* parent)
     : QObject(parent), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   wake_notifier_ = new QSocketNotifier(wake_fd_, QSocketNotifier::Read, this);
-  connect(wake_notifier_, &QSocketNotifier::activated, this, &EmulationThread::DeliverPending);
+  connect(wake_notifier_, &QSocketNotifier::activated, this, &EmulationThread::DeliverReport);
+  display_timer_.setTimerType(Qt::PreciseTimer);
+  connect(&display_timer_, &QTimer::timeout, this, &EmulationThread::DeliverFrame);
 }
 
+// The thread ends here, while everything it uses still exists.
 EmulationThread::~EmulationThread() {
   Stop();
-  SetMachineHost(nullptr);
   delete wake_notifier_;
   ::close(wake_fd_);
 }
 
 bool EmulationThread::Start() {
   if (Running()) return true;
-  control_.ClearForNewRun();
   reports_.Reopen();
-  SetMachineHost(this);
+  pacer_.Resume();
+  if (!thread_.Start()) return false;
+  display_timer_.start(DisplayIntervalMs());
+  return true;
+}
+
+void EmulationThread::Stop() {
+  thread_.Stop();
+  display_timer_.stop();
+}
+
+void EmulationThread::ClearFrames() { frames_.Clear(); }
+
+// The loop honours the stop between instructions; a report waiting for its box and a pacing sleep
+// are cut short first, so the join never depends on the GUI thread.
+void EmulationThread::WaitForThreadEnd() {
+  reports_.Cancel();
+  pacer_.Interrupt();
+  worker_.join();
+}
+
+bool EmulationThread::StartThread(void (*body)(void*), void* argument) {
   try {
-    thread_ = std::thread([this] { RunEmulation(control_); });
+    worker_ = std::thread(body, argument);
   } catch (const std::system_error&) {
     return false;
   }
   return true;
 }
-
-// The loop honours the request between instructions; a report waiting for its box is released
-// first, so the join never depends on the GUI thread.
-void EmulationThread::Stop() {
-  if (!Running()) return;
-  control_.stop_requested.store(true);
-  reports_.Cancel();
-  thread_.join();
-}
-
-void EmulationThread::ClearFrames() { frames_.Clear(); }
 
 void EmulationThread::ReportMessage(const char* text) {
   const uint64_t id = reports_.Post(text);
@@ -52,11 +78,13 @@ void EmulationThread::ReportMessage(const char* text) {
   reports_.Wait(id);
 }
 
-void EmulationThread::PresentFrame(const uint16_t* frame) {
-  if (frames_.Publish(frame)) WakeGuiThread();
-}
+// The GUI thread takes the newest frame at the display's rate; frames in between are never shown.
+void EmulationThread::PresentFrame(const uint16_t* frame) { (void)frames_.Publish(frame); }
 
-void EmulationThread::YieldTimeSlice() { std::this_thread::yield(); }
+// Paced speeds sleep once per frame; unlimited gives up the time slice after every scanline.
+void EmulationThread::YieldTimeSlice() {
+  if (!pacer_.LineDone()) std::this_thread::yield();
+}
 
 // Nothing is allocated: the counter of the eventfd is the message.
 void EmulationThread::WakeGuiThread() {
@@ -64,13 +92,16 @@ void EmulationThread::WakeGuiThread() {
   [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
 }
 
-void EmulationThread::DeliverPending() {
+void EmulationThread::DeliverReport() {
   uint64_t count;
   [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &count, sizeof count);
-  if (frames_.TakeLatest()) emit frameArrived(frames_.Front());
   uint64_t id;
   std::string text;
   if (reports_.Take(id, text)) emit reportArrived(id, QString::fromUtf8(text));
+}
+
+void EmulationThread::DeliverFrame() {
+  if (frames_.TakeLatest()) emit frameArrived(frames_.Front());
 }
 
 }  // namespace tivaloren::qt

@@ -1,30 +1,33 @@
 // The one emulation thread, and the machine's host while it runs. The thread touches nothing of
-// the toolkit: frames and reports reach the GUI thread through a frame exchange and a report
-// channel, with an eventfd that wakes the GUI thread's event loop.
+// the toolkit: frames reach the GUI thread through a frame exchange that the GUI thread reads at the
+// display's rate, and reports through a report channel, with an eventfd that wakes the GUI thread's
+// event loop. The thread is paced to a multiple of real time; its start and stop are the shared ones.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <thread>
 
+#include "host/common/emulation_thread.h"
+#include "host/common/frame_pacer.h"
 #include "host/qt/frame_exchange.h"
 #include "host/qt/report_channel.h"
 #include "machine/host_interface.h"
-#include "machine/machine.h"
 
 class QSocketNotifier;
 
 namespace tivaloren::qt {
 
-class EmulationThread : public QObject, private MachineHost {
+class EmulationThread : public QObject, private MachineHost, private host::ThreadPlatform {
   Q_OBJECT
 
  public:
   explicit EmulationThread(QObject* parent = nullptr);
   ~EmulationThread() override;
 
-  bool Running() const { return thread_.joinable(); }
+  bool Running() const { return thread_.Running(); }
   // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
   bool Start();
   // Returns once the thread has ended; a report it waits on is released, not answered.
@@ -33,6 +36,10 @@ class EmulationThread : public QObject, private MachineHost {
   void ClearFrames();
   // The box of report `id` has been closed: the thread goes on.
   void CloseReport(uint64_t id) { reports_.Close(id); }
+
+  // An index of host::FramePacer::kSpeeds; takes effect at the next frame, running or not.
+  void SetSpeed(int index) { pacer_.SetSpeed(index); }
+  int SpeedIndex() const { return pacer_.SpeedIndex(); }
 
  signals:
   // The pixels stay valid until control returns to the event loop.
@@ -47,14 +54,19 @@ class EmulationThread : public QObject, private MachineHost {
   void WakeGuiThread();
 
   // GUI thread.
-  void DeliverPending();
+  bool StartThread(void (*body)(void*), void* argument) override;
+  void WaitForThreadEnd() override;
+  void DeliverReport();
+  void DeliverFrame();
 
   int wake_fd_ = -1;
   QSocketNotifier* wake_notifier_ = nullptr;
-  std::thread thread_;
-  RunControl control_;
+  QTimer display_timer_;
+  std::thread worker_;
+  host::FramePacer pacer_;
   FrameExchange frames_;
   ReportChannel reports_;
+  host::EmulationThread thread_{*this, *this};
 };
 
 }  // namespace tivaloren::qt

@@ -5,23 +5,62 @@
 #include <QFile>
 #include <string>
 
+#include "host/common/frame_pacer.h"
 #include "host/qt/main_window.h"
+#include "host/qt/translation.h"
+#include "tivaloren_version.h"
+
+namespace {
+
+using tivaloren::host::FramePacer;
+
+struct CommandLine {
+  std::string rom;
+  int speed = FramePacer::kRealTime;
+  int scale = 1;
+};
+
+// A speed the menu does not offer is refused with the list of those it does.
+std::string CheckSpeed(const std::string& text) {
+  if (FramePacer::SpeedIndexOf(text)) return {};
+  return "'" + text + "' is not a speed: use 1/4, 1/2, 1, 2, 4 or 8 (times real time) or max (unlimited)";
+}
+
+void Describe(CLI::App& options, CommandLine& line) {
+  options.add_option("rom", line.rom, "ROM image to open at start, as File > Open would");
+  options
+      .add_option_function<std::string>(
+          "--speed", [&line](const std::string& text) { line.speed = *FramePacer::SpeedIndexOf(text); },
+          "Times real time (60 frames a second): 1/4, 1/2, 1, 2, 4, 8, or max for unlimited (default 1)")
+      ->type_name("FACTOR|max")
+      ->check(CheckSpeed);
+  options.add_option("--scale", line.scale, "Picture magnification, 1 to 3 (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 3));
+  options.set_version_flag("--version", std::string("tivaloren ") + tivaloren::version::kDesktopNumber);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App options("Tivaloren: a TMS9900 home computer emulator.", "tivaloren");
-  std::string rom;
-  options.add_option("rom", rom, "ROM image to open at start, as File > Open would");
-  options.set_version_flag("--version", "tivaloren 0.02J");
+  CommandLine line;
+  Describe(options, line);
   CLI11_PARSE(options, argc, argv);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivaloren"));
-  QApplication::setApplicationVersion(QStringLiteral("0.02J"));
+  QApplication::setOrganizationName(QStringLiteral("tivaloren"));
+  QApplication::setApplicationVersion(QString::fromLatin1(tivaloren::version::kDesktopNumber));
   QApplication::setDesktopFileName(QStringLiteral("tivaloren"));
+  tivaloren::qt::InstallQtJapaneseTranslation(app);
 
   tivaloren::qt::MainWindow window;
+  QObject::connect(&window, &tivaloren::qt::MainWindow::closed, &app, &QApplication::quit);
+  window.SetSpeed(line.speed);
+  window.SetScale(line.scale);
   window.show();
   if (!window.ShowFirstPicture()) return -1;
-  if (!rom.empty()) window.OpenWithoutDialog(QFile::decodeName(rom.c_str()));
+  if (!line.rom.empty()) window.OpenWithoutDialog(QFile::decodeName(line.rom.c_str()));
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 // The main window: menu bar, screen, version box and report boxes, and the platform side of the
-// shared command table.
+// shared command table. Beyond the Windows program it paces and scales the machine, marks both
+// choices in the menu, opens dropped and recent files, and opens a file while a machine runs.
 #pragma once
 
 #include <QImage>
@@ -11,7 +12,10 @@
 
 #include "host/common/emulator_commands.h"
 #include "host/qt/emulation_thread.h"
+#include "host/qt/recent_files.h"
 
+class QActionGroup;
+class QMenu;
 class QMessageBox;
 
 namespace tivaloren::qt {
@@ -23,6 +27,8 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
 
  public:
   static const char* const kTitle;
+  // The texts of the speed steps, by index of host::FramePacer::kSpeeds.
+  static constexpr const char* kSpeedTexts[] = {"1/4倍", "1/2倍", "1倍", "2倍", "4倍", "8倍", "無制限"};
 
   MainWindow();
   ~MainWindow() override;
@@ -34,13 +40,32 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return EmulationRunning(); }
 
+  // An index of host::FramePacer::kSpeeds, marked in the menu.
+  void SetSpeed(int index);
+  int SpeedIndex() const { return emulation_.SpeedIndex(); }
+  // 1 to 3: the picture's magnification; the window is fitted to it.
+  void SetScale(int scale);
+
   ScreenWidget* Screen() const { return screen_; }
+  QMenu* FileMenu() const { return file_menu_; }
+
+ signals:
+  // The user closed the window: the program ends, whatever other windows are open.
+  void closed();
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
+  void AddCommandItem(QMenu* menu, const host::MenuEntry& entry);
+  void AddSpeedSteps(QMenu* speed_menu);
+  void MarkScreenSize();
+  void ShowRecentFiles();
+  void OpenRecent(const QString& path);
   void ShowReport(quint64 id, const QString& text);
   void CloseReportBox();
 
@@ -53,13 +78,22 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void DrawSplash() override;
   void ShowAbout() override;
   void CloseWindow() override;
+  void StepSpeed(int steps) override;
+  void SetScreenScale(int scale) override { SetScale(scale); }
+  void RomOpened(const std::string& path) override;
 
-  host::EmulatorCommands commands_{*this};
+  host::EmulatorCommands commands_{*this, host::OpenWhileRunning::StopsTheMachine};
   EmulationThread emulation_;
   ScreenWidget* screen_;
   QImage splash_;
   QPointer<QMessageBox> report_box_;
   QString preset_path_;  // answers the next Open in place of the dialog
+  RecentFiles recent_files_;
+  QMenu* file_menu_ = nullptr;
+  QAction* recent_separator_ = nullptr;
+  QList<QAction*> recent_actions_;
+  QActionGroup* speed_steps_ = nullptr;
+  QActionGroup* screen_sizes_ = nullptr;
 };
 
 }  // namespace tivaloren::qt

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace tivaloren::qt {
@@ -25,15 +26,22 @@ void ScreenWidget::ShowFrame(const uint16_t* pixels) {
 
 void ScreenWidget::ShowPicture(const QImage& picture) {
   picture_ = picture;
-  update(0, 0, kWidth, kHeight);
+  update(PictureRect());
+}
+
+void ScreenWidget::SetScale(int scale) {
+  scale_ = std::clamp(scale, 1, 3);
+  setMinimumSize(PictureRect().size());
+  updateGeometry();
+  update();
 }
 
 void ScreenWidget::ClearFrame() { frame_.fill(Qt::black); }
 
 void ScreenWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect picture_rect(0, 0, kWidth, kHeight);
-  painter.drawImage(picture_rect.topLeft(), picture_);
+  const QRect picture_rect = PictureRect();
+  painter.drawImage(picture_rect, picture_);  // no smoothing: each pixel becomes a sharp square
   for (const QRect& rect : event->region().subtracted(picture_rect)) painter.fillRect(rect, Qt::black);
 }
 

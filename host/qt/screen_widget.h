@@ -1,4 +1,5 @@
-// The client area: the picture at its origin, 1:1, whatever the widget's size; black elsewhere.
+// The client area: the picture at its origin, scaled 1, 2 or 3 times with sharp pixels, whatever the
+// widget's size; black elsewhere.
 #pragma once
 
 #include <QImage>
@@ -22,12 +23,19 @@ class ScreenWidget : public QWidget {
   // Blanks the frame store, as a new surface would be.
   void ClearFrame();
 
-  QSize sizeHint() const override { return {kWidth, kHeight}; }
+  // Nearest-pixel magnification, 1 to 3; the widget's least and preferred size follow it.
+  void SetScale(int scale);
+  int Scale() const { return scale_; }
+
+  QSize sizeHint() const override { return PictureRect().size(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QRect PictureRect() const { return {0, 0, kWidth * scale_, kHeight * scale_}; }
+
+  int scale_ = 1;
   QImage frame_;    // RGB555, the layout of the machine's frame buffer
   QImage picture_;  // what is shown: the frame or the splash
 };

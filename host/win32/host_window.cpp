@@ -9,7 +9,6 @@
 #include <string>
 
 #include "host/common/emulator_commands.h"
-#include "host/win32/resource_ids.h"
 #include "host/win32/win32_host.h"
 
 namespace tivaloren::win32 {
@@ -18,13 +17,6 @@ HINSTANCE Instance = nullptr;
 HWND MainWindow = nullptr;
 
 namespace {
-
-static_assert(IDM_RESTART == host::CommandRestart && IDM_OPEN == host::CommandOpen &&
-              IDM_EXIT == host::CommandExit && IDM_STOP == host::CommandStop &&
-              IDM_SPEED_UP == host::CommandSpeedUp && IDM_SPEED_DOWN == host::CommandSpeedDown &&
-              IDM_ABOUT == host::CommandAbout && IDM_SCREEN_NORMAL == host::CommandScreenNormal &&
-              IDM_SCREEN_DOUBLE == host::CommandScreenDouble &&
-              IDM_SCREEN_TRIPLE == host::CommandScreenTriple);
 
 // The request in its pre-Windows 2000 layout, which every version accepts: 76 bytes in the 32-bit
 // program. Its pointers are wider in the 64-bit build, so there the same layout is larger: the size is

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "tivaloren_version.h"
+
 namespace tivaloren::win32 {
 
 inline constexpr char WindowClassName[] = "TivalorenClass";
-inline constexpr char WindowTitle[] = "Tivaloren v0.02J";  // also the caption of every report box
+inline constexpr const char* WindowTitle = version::kWindowTitle;  // also the caption of every report box
 
 // Written by the UI thread before any emulation thread exists, then only read.
 extern HINSTANCE Instance;

@@ -1,4 +1,5 @@
 // Process entry: the window class, the main window, the first picture and the message loop.
+#include "host/common/main_window_place.h"
 #include "host/win32/resource_ids.h"
 #include "host/win32/win32_host.h"
 
@@ -6,7 +7,8 @@ namespace tivaloren::win32 {
 namespace {
 
 constexpr DWORD MainWindowStyle = WS_POPUP | WS_VISIBLE | WS_OVERLAPPEDWINDOW;  // 90CF0000
-constexpr RECT MainWindowFrame = {200, 120, 200 + 264, 120 + 238};
+constexpr int MainWindowWidth = 264;
+constexpr int MainWindowHeight = 238;
 
 bool RegisterHostClass() {
   WNDCLASSA host_class{};
@@ -21,9 +23,8 @@ bool RegisterHostClass() {
 }
 
 HWND CreateMainWindow() {
-  const RECT& frame = MainWindowFrame;
-  return CreateWindowExA(0, WindowClassName, WindowTitle, MainWindowStyle, frame.left, frame.top,
-                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, Instance,
+  return CreateWindowExA(0, WindowClassName, WindowTitle, MainWindowStyle, host::kMainWindowLeft,
+                         host::kMainWindowTop, MainWindowWidth, MainWindowHeight, nullptr, nullptr, Instance,
                          nullptr);
 }
 

@@ -3,16 +3,25 @@
 #include "host/qt/main_window.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 #include "host/common/emulator_commands.h"
 #include "host/qt/about_box.h"
+#include "host/qt/translation.h"
 #include "machine/machine.h"
 #include "qt_test_support.h"
 #include "vdp/renderer.h"
@@ -29,6 +38,17 @@ class MainWindowTest : public QObject {
   QTemporaryDir dir_;
 
   ScreenWidget* Screen() { return window_->Screen(); }
+  QAction* SpeedAction(const char* text) {
+    for (QAction* action : window_->findChildren<QAction*>())
+      if (action->isCheckable() && action->text() == QString::fromUtf8(text) && action->data().isNull())
+        return action;
+    return nullptr;
+  }
+  QString CheckedSpeed() {
+    for (const char* text : MainWindow::kSpeedTexts)
+      if (SpeedAction(text)->isChecked()) return QString::fromUtf8(text);
+    return {};
+  }
   QAction* Action(int command) {
     for (QAction* action : window_->findChildren<QAction*>())
       if (action->data().toInt() == command && !action->menu()) return action;
@@ -49,7 +69,12 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);  // the recent files go to a test folder
+    QCoreApplication::setOrganizationName(QStringLiteral("tivaloren-test"));
+  }
   void init() {
+    QSettings().clear();
     ClearMachineToPowerOn();
     window_ = std::make_unique<MainWindow>();
     window_->show();
@@ -68,20 +93,22 @@ class MainWindowTest : public QObject {
     QVERIFY(Screen()->testAttribute(Qt::WA_OpaquePaintEvent));
   }
 
-  // The whole menu bar, walked in order: menus, submenus, separators, texts and commands.
+  // The whole menu bar, walked in order: menus, submenus, separators, texts, commands and marks
+  // ([x] checked, [ ] can be checked); the separator before the recent files shows only with files.
   void menuBarLayout() {
     QStringList seen;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
       for (QAction* action : menu->actions()) {
-        QVERIFY(!action->isCheckable() && action->isEnabled());
+        QVERIFY(action->isEnabled() || !action->isVisible());
         if (action->isSeparator()) {
-          seen << "---";
+          seen << (action->isVisible() ? "---" : "--- hidden");
         } else if (action->menu()) {
           seen << "submenu " + action->text();
           walk(action->menu());
           seen << "end";
         } else {
-          seen << action->text() + " " + QString::number(action->data().toInt());
+          const QString mark = !action->isCheckable() ? "" : action->isChecked() ? " [x]" : " [ ]";
+          seen << action->text() + " " + QString::number(action->data().toInt()) + mark;
         }
       }
     };
@@ -97,16 +124,25 @@ class MainWindowTest : public QObject {
         "停止(&S) 40001",
         "---",
         "終了(&X) 1002",
+        "--- hidden",
         "menu 設定(&O)",
         "submenu 速度",
         "遅くする(&D) 40003",
         "速くする(&U) 40002",
+        "---",
+        "1/4倍 0 [ ]",
+        "1/2倍 0 [ ]",
+        "1倍 0 [x]",
+        "2倍 0 [ ]",
+        "4倍 0 [ ]",
+        "8倍 0 [ ]",
+        "無制限 0 [ ]",
         "end",
         "---",
         "submenu 画面",
-        "通常 40006",
-        "2倍 40007",
-        "3倍 40008",
+        "通常 40006 [x]",
+        "2倍 40007 [ ]",
+        "3倍 40008 [ ]",
         "end",
         "menu ヘルプ(&H)",
         "バージョン情報(&V) 40004",
@@ -114,22 +150,50 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen, expected);
   }
 
-  // Speed and screen size items are there and do nothing, idle or running.
-  void speedAndScreenItemsChangeNothing() {
-    const QSize size = window_->size();
-    const int commands[] = {CommandSpeedDown, CommandSpeedUp, CommandScreenNormal, CommandScreenDouble,
-                            CommandScreenTriple};
-    for (int command : commands) {
-      Action(command)->trigger();
-      QVERIFY(!window_->Running());
-      QVERIFY(ShowsSplash(Screen()));
-      QCOMPARE(window_->size(), size);
-    }
+  // Slower and Faster step through the speeds and stop at either end; each choice is marked, and a
+  // running machine goes on.
+  void speedItemsStepAndMark() {
     window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever})));
-    for (int command : commands) {
-      Action(command)->trigger();
+    struct Step {
+      int command;
+      int times;
+      const char* marked;
+    };
+    const Step steps[] = {{CommandSpeedUp, 1, "2倍"},     {CommandSpeedUp, 2, "8倍"},
+                          {CommandSpeedUp, 1, "無制限"},  {CommandSpeedUp, 1, "無制限"},
+                          {CommandSpeedDown, 1, "8倍"},   {CommandSpeedDown, 4, "1/2倍"},
+                          {CommandSpeedDown, 3, "1/4倍"}, {CommandSpeedUp, 2, "1倍"}};
+    for (const Step& step : steps) {
+      for (int i = 0; i < step.times; ++i) Action(step.command)->trigger();
+      QCOMPARE(CheckedSpeed(), QString::fromUtf8(step.marked));
+      QCOMPARE(QString::fromUtf8(MainWindow::kSpeedTexts[window_->SpeedIndex()]), CheckedSpeed());
       QVERIFY(window_->Running());
-      QCOMPARE(window_->size(), size);
+    }
+    SpeedAction("4倍")->trigger();
+    QCOMPARE(window_->SpeedIndex(), 4);
+    QCOMPARE(CheckedSpeed(), QStringLiteral("4倍"));
+  }
+
+  // Each size fits the window to the picture and magnifies with sharp pixels: no blending at the
+  // edge between two frame pixels.
+  void screenItemsScaleAndFitTheWindow() {
+    std::vector<uint16_t> frame(256 * 192, 0);
+    frame[0] = 0x7C00;  // red at (0, 0), blue at (1, 0)
+    frame[1] = 0x001F;
+    const std::pair<int, int> sizes[] = {{CommandScreenTriple, 3},
+                                         {CommandScreenDouble, 2},
+                                         {CommandScreenNormal, 1},
+                                         {CommandScreenTriple, 3}};
+    for (const auto& [command, scale] : sizes) {
+      Action(command)->trigger();
+      QVERIFY(Action(command)->isChecked());
+      QTRY_COMPARE(Screen()->size(), QSize(256 * scale, 192 * scale));
+      Screen()->ShowFrame(frame.data());
+      const QImage shown = Shown(Screen());
+      QCOMPARE(shown.pixelColor(scale - 1, scale - 1), QColor(255, 0, 0));
+      QCOMPARE(shown.pixelColor(scale, 0), QColor(0, 0, 255));
+      QCOMPARE(shown.pixelColor(2 * scale - 1, scale - 1), QColor(0, 0, 255));
+      QCOMPARE(shown.pixelColor(2 * scale, 0), QColor(Qt::black));
     }
   }
 
@@ -241,7 +305,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->windowTitle(), QStringLiteral("Tivaloren v0.02J"));
       QCOMPARE(box->text(), QStringLiteral("IDLE instruction encountered!"));
       QCOMPARE(box->icon(), QMessageBox::Information);
-      QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+      QCOMPARE(box->windowModality(), Qt::WindowModal);
       QCOMPARE(box->parentWidget(), window_.get());
       QTest::qWait(30);
       QVERIFY2(ShowsSplash(Screen()), "a frame came while the report was open");
@@ -280,20 +344,143 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->Running());
     QVERIFY(WaitFor([&] { return !ShowsSplash(Screen()); }));
 
-    bool dialog_while_running = false;
+    // While running: cancelling keeps the machine; another file replaces it.
+    WhileModal([&] { Action(CommandOpen)->trigger(); },
+               [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    QVERIFY(window_->Running());
+    QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
+    const QString blue = WriteRom(dir_, "blue.rom", Program({kBlueBackdrop, kPollStatusForever}));
     WhileModal([&] { Action(CommandOpen)->trigger(); },
                [&](QWidget* modal) {
-                 dialog_while_running = true;
-                 qobject_cast<QDialog*>(modal)->reject();
+                 auto* dialog = qobject_cast<QFileDialog*>(modal);
+                 dialog->selectFile(blue);
+                 static_cast<QDialog*>(dialog)->accept();
                });
-    QTest::qWait(20);
-    QVERIFY(!dialog_while_running);
+    QVERIFY(window_->Running());
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kBlue; }));
   }
 
   void openUnreadableStaysIdle() {
     window_->OpenWithoutDialog(dir_.filePath("missing.rom"));
     QVERIFY(!window_->Running());
     QVERIFY(ShowsSplash(Screen()));
+  }
+
+  // A dropped file opens as File > Open would; a drag of anything but one local file is refused.
+  void droppedRomOpensAndReplacesTheRunningOne() {
+    const auto drop = [&](const QList<QUrl>& urls) {
+      QMimeData data;
+      data.setUrls(urls);
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window_.get(), &enter);
+      if (!enter.isAccepted()) return false;
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window_.get(), &dropped);
+      return true;
+    };
+    const QString green = WriteRom(dir_, "green.rom", Program({kGreenBackdrop, kPollStatusForever}));
+    const QString blue = WriteRom(dir_, "blue.rom", Program({kBlueBackdrop, kPollStatusForever}));
+    QVERIFY(!drop({QUrl::fromLocalFile(green), QUrl::fromLocalFile(blue)}));
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.invalid/a.rom"))}));
+    QVERIFY(!window_->Running());
+
+    QVERIFY(drop({QUrl::fromLocalFile(green)}));
+    QVERIFY(window_->Running());
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kGreen; }));
+    QVERIFY(drop({QUrl::fromLocalFile(blue)}));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kBlue; }));
+  }
+
+  // Newest first after a separator, at most eight, kept for the next run; a file that has gone is
+  // dropped from the list with a word to the user.
+  QStringList RecentTexts() {
+    QStringList texts;
+    const QList<QAction*> actions = window_->FileMenu()->actions();
+    const int exit_at = int(actions.indexOf(Action(CommandExit)));
+    for (QAction* action : actions.mid(exit_at + 2)) texts << action->text();
+    return texts;
+  }
+  void recentFilesReopenAndForget() {
+    QStringList paths;
+    for (int i = 0; i < 10; ++i)
+      paths << WriteRom(dir_, QStringLiteral("r%1.rom").arg(i),
+                        Program({kGreenBackdrop, kPollStatusForever}));
+    window_->OpenWithoutDialog(paths[0]);
+    window_->OpenWithoutDialog(paths[1]);
+    window_->OpenWithoutDialog(paths[0]);
+    QCOMPARE(RecentTexts(), QStringList({"&1 r0.rom", "&2 r1.rom"}));
+    QVERIFY(window_->FileMenu()->actions().at(5)->isSeparator() &&
+            window_->FileMenu()->actions().at(5)->isVisible());
+    for (const QString& path : paths) window_->OpenWithoutDialog(path);
+    QCOMPARE(RecentTexts().size(), 8);
+    QCOMPARE(RecentTexts().first(), QStringLiteral("&1 r9.rom"));
+    QCOMPARE(RecentTexts().last(), QStringLiteral("&8 r2.rom"));
+
+    window_ = std::make_unique<MainWindow>();  // the next run
+    QCOMPARE(RecentTexts().first(), QStringLiteral("&1 r9.rom"));
+    window_->FileMenu()->actions().last()->trigger();  // r2.rom
+    QVERIFY(window_->Running());
+    QCOMPARE(RecentTexts().first(), QStringLiteral("&1 r2.rom"));
+
+    QVERIFY(QFile::remove(paths[9]));
+    QString warning;
+    WhileModal([&] { window_->FileMenu()->actions().at(7)->trigger(); },  // r9.rom, now second
+               [&](QWidget* modal) {
+                 warning = qobject_cast<QMessageBox*>(modal)->text();
+                 QTest::keyClick(modal, Qt::Key_Return);
+               });
+    QVERIFY2(warning.contains(paths[9]), qPrintable(warning));
+    QVERIFY(!RecentTexts().join(' ').contains(QStringLiteral("r9.rom")));
+    QCOMPARE(RecentTexts().size(), 7);
+  }
+
+  // Report after report: each box is modal to the main window alone, and Stop, Restart and closing
+  // the window still reach the machine.
+  void stormOfReportsCanBeStoppedRestartedAndClosed() {
+    window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
+    // A new box may take the old one's address, so the old one is followed until it is gone.
+    const auto next_box = [](QMessageBox* old_box) {
+      const QPointer<QMessageBox> old(old_box);
+      return WaitFor([&] { return old.isNull() && ReportBox() != nullptr; }) ? ReportBox() : nullptr;
+    };
+    const auto button = [](QMessageBox* box, const char* text) {
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8(text)) return b;
+      return static_cast<QAbstractButton*>(nullptr);
+    };
+    QMessageBox* box = nullptr;
+    for (int report = 0; report < 20; ++report) {
+      QVERIFY(box = next_box(box));
+      QCOMPARE(box->windowModality(), Qt::WindowModal);
+      QTest::keyClick(box, Qt::Key_Return);
+    }
+    QVERIFY(box = next_box(box));
+    button(box, "再起動(&R)")->click();
+    QVERIFY(box = next_box(box));
+    QVERIFY(window_->Running());
+    button(box, "停止(&S)")->click();
+    QVERIFY(WaitFor([&] { return !window_->Running(); }));
+    QVERIFY(WaitFor([] { return ReportBox() == nullptr; }));
+    QVERIFY(ShowsSplash(Screen()));
+
+    Action(CommandRestart)->trigger();  // idle: nothing to restart
+    QVERIFY(!window_->Running());
+    window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
+    QVERIFY(next_box(nullptr));
+    QSignalSpy closed(window_.get(), &MainWindow::closed);
+    window_->close();
+    QVERIFY(!window_->Running());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(WaitFor([] { return ReportBox() == nullptr; }));
+  }
+
+  // The toolkit's own texts in Japanese once its translation is loaded.
+  void toolkitTextsInJapanese() {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
+      QSKIP("Qt's Japanese translation is not installed (qt6-translations-l10n)");
+    QVERIFY(InstallQtJapaneseTranslation(*QCoreApplication::instance()));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
   }
 
   void exitStopsThenCloses() {

@@ -21,7 +21,11 @@ using Words = std::vector<uint16_t>;
 
 // LI R0,>0487; MOVB R0,@>8C02; SWPB R0; MOVB R0,@>8C02: VR7 = 04, a green backdrop.
 const Words kGreenBackdrop = {0x0200, 0x0487, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
-const Words kIdle = {0x0340};        // reports "IDLE instruction encountered!"
+// The same with VR7 = 01, a blue backdrop.
+const Words kBlueBackdrop = {0x0200, 0x0187, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
+const Words kIdle = {0x0340};
+const Words kIdleForever = {
+    0x0340, 0x10FE};  // IDLE; JMP back: a storm of reports        // reports "IDLE instruction encountered!"
 const Words kJumpToSelf = {0x10FF};  // JMP $: never reads the status, so one frame per run
 // MOVB @>8802,R1; JMP back: reads the status after every frame, so frames keep coming.
 const Words kPollStatusForever = {0xD060, 0x8802, 0x10FD};
@@ -33,6 +37,7 @@ inline Words Program(std::initializer_list<Words> parts) {
 }
 
 inline const QColor kGreen(0, 255, 0);
+inline const QColor kBlue(0, 0, 255);
 inline const QColor kSplashNavy(0, 0, 128);  // the splash at (5, 5)
 inline const QColor kSplashYellow(255, 255, 0);
 

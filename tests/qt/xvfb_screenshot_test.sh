@@ -14,7 +14,8 @@ if [[ ${TIVALOREN_IN_XVFB:-} != 1 ]]; then
 fi
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
+# The recent-files list goes to the scratch folder, not the user's settings.
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 app_pid=
 trap '[[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tivaloren_version.h"
 #include "tools/asm/assembler.h"
 
 namespace {
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
                      options.library_dir + " comes last")
       ->check(CLI::ExistingDirectory);
-  app.set_version_flag("--version", std::string(Program) + " 0.2.0");
+  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::kNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -1,0 +1,64 @@
+// Frames per second of a machine paced as the desktop program paces it: at 1x it should be 60, at 2x
+// 120, within a few percent (the `of_target` counter is the ratio). Wall-clock time, so run it on a
+// quiet machine:
+//   build/default/bench/pacing_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/instruction_mix.h"
+#include "host/common/frame_pacer.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "machine/memory_bus.h"
+
+namespace tivaloren::bench {
+namespace {
+
+class PacedHost final : public MachineHost {
+ public:
+  void ReportMessage(const char*) override {}
+  void PresentFrame(const uint16_t*) override {}
+  void YieldTimeSlice() override { (void)pacer.LineDone(); }
+  host::FramePacer pacer;
+};
+
+// state.range(0) indexes host::FramePacer::kSpeeds; each iteration runs half a second's frames.
+void PacedFrames(benchmark::State& state) {
+  const int speed_index = static_cast<int>(state.range(0));
+  const host::FramePacer::Speed speed = host::FramePacer::kSpeeds[speed_index];
+  ClearMachineToPowerOn();
+  for (size_t i = 0; i < StatusPoll.size(); ++i) RomImage[i] = StatusPoll[i];
+  ResetMachine();
+  PacedHost host;
+  host.pacer.SetSpeed(speed_index);
+  SetMachineHost(&host);
+  RunControl control;
+  const uint64_t batch =
+      static_cast<uint64_t>(host::FramePacer::kFramesPerSecond * speed.numerator / (2 * speed.denominator));
+  control.frame_limit = 1;
+  RunLoop(control);  // the schedule starts at the first frame
+  for (auto _ : state) {
+    control.frame_limit += batch;
+    RunLoop(control);
+  }
+  SetMachineHost(nullptr);
+  const double target = host::FramePacer::kFramesPerSecond * speed.numerator / double(speed.denominator);
+  const double frames = static_cast<double>(control.frames - 1);
+  state.SetLabel(std::to_string(speed.numerator) + "/" + std::to_string(speed.denominator) + " of real time");
+  state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["of_target"] = benchmark::Counter(frames / target, benchmark::Counter::kIsRate);
+}
+BENCHMARK(PacedFrames)
+    ->ArgName("speed")
+    ->Arg(host::FramePacer::kRealTime)
+    ->Arg(host::FramePacer::kRealTime + 1)
+    ->Iterations(6)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tivaloren::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,27 @@
+#include "host/common/emulation_thread.h"
+
+namespace tivaloren::host {
+
+EmulationThread::~EmulationThread() {
+  Stop();
+  SetMachineHost(nullptr);
+}
+
+bool EmulationThread::Start() {
+  if (running_) return true;
+  SetMachineHost(&host_);
+  control_.ClearForNewRun();
+  running_ = platform_.StartThread(&EmulationThread::Body, this);
+  return running_;
+}
+
+void EmulationThread::Stop() {
+  if (!running_) return;
+  control_.stop_requested.store(true);
+  platform_.WaitForThreadEnd();
+  running_ = false;
+}
+
+void EmulationThread::Body(void* self) { RunEmulation(static_cast<EmulationThread*>(self)->control_); }
+
+}  // namespace tivaloren::host

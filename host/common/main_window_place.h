@@ -1,0 +1,9 @@
+// Where both desktop programs put their main window's top-left corner on the screen.
+#pragma once
+
+namespace tivaloren::host {
+
+inline constexpr int kMainWindowLeft = 200;
+inline constexpr int kMainWindowTop = 120;
+
+}  // namespace tivaloren::host

@@ -1,0 +1,42 @@
+#include "host/common/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace tivaloren::host {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// Exact whole schedules: rounding per frame would drift.
+TEST(FramePacerTest, FramesDurationIsExactOverASecond) {
+  const std::pair<int, int64_t> cases[] = {{0, 4'000'000'000}, {1, 2'000'000'000}, {2, 1'000'000'000},
+                                           {3, 500'000'000},   {4, 250'000'000},   {5, 125'000'000}};
+  for (const auto& [index, expected] : cases)
+    EXPECT_EQ(FramePacer::FramesDuration(60, FramePacer::kSpeeds[index]), nanoseconds(expected)) << index;
+  EXPECT_EQ(FramePacer::FramesDuration(1, FramePacer::kSpeeds[FramePacer::kRealTime]),
+            nanoseconds(16'666'666));
+}
+
+TEST(FramePacerTest, SpeedNamesOfTheCommandLine) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"1/4", 0}, {"0.25", 0}, {"1/2", 1}, {"0.5", 1}, {"1", 2}, {"2", 3},    {"4", 4},
+      {"8", 5},   {"max", 6},  {"3", {}},  {"16", {}}, {"", {}}, {"MAX", {}}, {"1/3", {}},
+  };
+  for (const auto& [text, index] : cases) EXPECT_EQ(FramePacer::SpeedIndexOf(text), index) << text;
+}
+
+// Unlimited never waits; a paced frame reports that it paced.
+TEST(FramePacerTest, LineDoneTellsWhetherTheRunIsPaced) {
+  FramePacer pacer;
+  pacer.SetSpeed(FramePacer::kUnlimited);
+  for (int line = 0; line < 3 * FramePacer::kLinesPerFrame; ++line) ASSERT_FALSE(pacer.LineDone());
+  pacer.SetSpeed(FramePacer::kSpeedCount - 2);
+  for (int line = 0; line < 3 * FramePacer::kLinesPerFrame; ++line) ASSERT_TRUE(pacer.LineDone());
+}
+
+}  // namespace
+}  // namespace tivaloren::host

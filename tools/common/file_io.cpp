@@ -138,6 +138,13 @@ bool ReadInputFile(const std::string& path, InputFile& file, ReadProblem& proble
   return problem.text.empty();
 }
 
+bool FindFileId(const std::string& path, FileId& id) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return false;
+  id = IdOf(status);
+  return true;
+}
+
 std::string FindOutputClash(const std::vector<NamedInput>& inputs, const std::vector<NamedOutput>& outputs) {
   std::vector<OutputKey> keys;
   for (const NamedOutput& output : outputs) {

@@ -38,6 +38,9 @@ struct ReadProblem {
 bool ReadInputFile(const std::string& path, InputFile& file, ReadProblem& problem,
                    size_t limit = MaxInputBytes);
 
+// The id of the file path names (through links); false when there is none.
+bool FindFileId(const std::string& path, FileId& id);
+
 // A file read by the run, named as the user named it, for the messages.
 struct NamedInput {
   std::string path;

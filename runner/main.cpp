@@ -131,6 +131,7 @@ int ReadSymbols(const std::string& path, SymbolTable& symbols, file_io::FileId& 
   return 0;
 }
 
+// Every file the run writes, checked against the inputs and each other before the run.
 std::vector<file_io::NamedOutput> Outputs(const CommandLine& line) {
   std::vector<file_io::NamedOutput> outputs;
   if (!line.dump.empty()) outputs.push_back({"--dump", line.dump});
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    if (const int hinted = UnknownOptionHint(app, argc, argv); hinted >= 0) return hinted;
+    const bool unknown = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+    if (const int hinted = unknown ? UnknownOptionHint(app, argc, argv) : -1; hinted >= 0) return hinted;
     return app.exit(error) == 0 ? 0 : ExitUsage;
   }
   if (app.count("--frames") && line.run.frame_limit == 0) return UsageError("--frames: must be at least 1");

@@ -38,13 +38,9 @@ void InstructionMixThroughput(benchmark::State& state) {
 BENCHMARK(InstructionMixThroughput)->Unit(benchmark::kMillisecond);
 
 void RunnerSixtyFrames(benchmark::State& state) {
-  const auto path = std::filesystem::temp_directory_path() / ("tivaloren-bench-" + std::to_string(getpid()));
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (uint16_t word : StatusPoll) out.put(static_cast<char>(word >> 8)).put(static_cast<char>(word));
-  }
   runner::RunOptions options;
-  options.rom_path = path.string();
+  for (uint16_t word : StatusPoll)
+    options.rom_image.append({static_cast<char>(word >> 8), static_cast<char>(word)});
   options.frame_limit = 60;
   uint64_t frames = 0;
   for (auto _ : state) {
@@ -52,7 +48,6 @@ void RunnerSixtyFrames(benchmark::State& state) {
     runner::RunHeadless(options, result);
     frames += result.frames;
   }
-  std::filesystem::remove(path);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(RunnerSixtyFrames)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 #include "runner/headless_run.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
 
 #include "machine/host_interface.h"
 #include "machine/machine.h"
+#include "machine/memory_bus.h"
+#include "runner/report_printer.h"
 #include "runner/trace.h"
 
 namespace tivaloren::runner {
@@ -14,35 +14,35 @@ namespace {
 // Reports are printed and the run goes on at once, as if the user had closed the box.
 class HeadlessHost : public MachineHost {
  public:
-  HeadlessHost(std::FILE* out, RunResult& result) : out_(out), result_(result) {}
+  HeadlessHost(std::FILE* out, RunResult& result) : printer_(out), result_(result) {}
 
   void ReportMessage(const char* text) override {
     ++result_.report_count;
     if (result_.reports.size() < KeptReports) result_.reports.emplace_back(text);
-    if (out_) std::fprintf(out_, "report: %s\n", text);
+    printer_.Print(text);
   }
   void PresentFrame(const uint16_t*) override {}
   void YieldTimeSlice() override {}
 
  private:
-  std::FILE* out_;
+  ReportPrinter printer_;
   RunResult& result_;
 };
 
-}  // namespace
-
-std::string RomOpenProblem(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::strerror(EISDIR);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno);
-  std::fclose(file);
-  return {};
+// The one place the ROM's bytes reach the machine: a short image fills only its own length, a
+// longer one gives its first 16 KB, as the ROM loader does with a file.
+void LoadRom(const std::string& image) {
+  ClearMachineToPowerOn();
+  const size_t count = std::min(image.size(), static_cast<size_t>(RomImageSize));
+  for (size_t i = 0; i < count; ++i)
+    ByteOf(RomImage, static_cast<unsigned>(i)) = static_cast<uint8_t>(image[i]);
+  ResetMachine();
 }
 
-bool RunHeadless(const RunOptions& options, RunResult& result) {
-  ClearMachineToPowerOn();
-  if (LoadRomImage(options.rom_path.c_str()) != 0) return false;
+}  // namespace
+
+void RunHeadless(const RunOptions& options, RunResult& result) {
+  LoadRom(options.rom_image);
 
   HeadlessHost host(options.reports, result);
   SetMachineHost(&host);
@@ -50,7 +50,7 @@ bool RunHeadless(const RunOptions& options, RunResult& result) {
   control.instruction_limit = options.instruction_limit;
   control.frame_limit = options.frame_limit;
   if (options.trace) {
-    TraceWriter trace(options.trace);
+    TraceWriter trace(options.trace, options.symbols);
     RunEmulation(control, &trace);
   } else {
     RunEmulation(control);
@@ -59,7 +59,6 @@ bool RunHeadless(const RunOptions& options, RunResult& result) {
 
   result.instructions = control.instructions;
   result.frames = control.frames;
-  return true;
 }
 
 }  // namespace tivaloren::runner

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runner/symbols.h"
+
 namespace tivaloren::runner {
 
 inline constexpr uint64_t DefaultInstructionLimit = 100'000'000;
@@ -14,11 +16,12 @@ inline constexpr uint64_t DefaultFrameLimit = 60;
 inline constexpr size_t KeptReports = 1000;
 
 struct RunOptions {
-  std::string rom_path;
+  std::string rom_image;  // the ROM file's bytes, read by the caller; the first 16 KB are loaded
   uint64_t instruction_limit = DefaultInstructionLimit;
   uint64_t frame_limit = UINT64_MAX;
-  std::FILE* trace = nullptr;   // one line per executed instruction when set
-  std::FILE* reports = stderr;  // "report: TEXT" lines; nullptr keeps them quiet
+  std::FILE* trace = nullptr;            // one line per executed instruction when set
+  const SymbolTable* symbols = nullptr;  // names for the trace's addresses
+  std::FILE* reports = stderr;           // "report: TEXT" lines, repeats folded; nullptr keeps them quiet
 };
 
 struct RunResult {
@@ -28,11 +31,7 @@ struct RunResult {
   std::vector<std::string> reports;  // the first KeptReports texts
 };
 
-// Why the ROM image cannot be opened ("No such file or directory", "Is a directory", ...), or an
-// empty string when it can.
-std::string RomOpenProblem(const std::string& path);
-
-// Runs from program-start state. Returns false when the ROM image cannot be opened.
-bool RunHeadless(const RunOptions& options, RunResult& result);
+// Runs from program-start state.
+void RunHeadless(const RunOptions& options, RunResult& result);
 
 }  // namespace tivaloren::runner

@@ -1,27 +1,34 @@
 // tivaloren-run: runs a ROM image headless and writes what it did.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "machine/memory_bus.h"
 #include "runner/headless_run.h"
+#include "runner/option_hint.h"
 #include "runner/screenshot.h"
 #include "runner/state_dump.h"
+#include "runner/symbols.h"
+#include "tools/common/file_io.h"
 #include "tivaloren_version.h"
 
 namespace {
 
 using namespace tivaloren::runner;
+namespace file_io = tivaloren::file_io;
 
+constexpr const char* Program = "tivaloren-run";
 constexpr int ExitCannotOpen = 1;
 constexpr int ExitUsage = 2;
 
 struct CommandLine {
   RunOptions run;
+  std::string rom_path;
+  std::string symbols;
   std::string dump;
   std::string screenshot;
   bool trace = false;
@@ -52,8 +59,10 @@ void Describe(CLI::App& app, CommandLine& line) {
       ->type_name("FILE|-");
   app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")->type_name("FILE.png");
   app.add_flag("--trace", line.trace, "Print each executed instruction on stderr");
+  app.add_option("--symbols", line.symbols, "Name addresses in the trace from tivaloren-asm's symbol file")
+      ->type_name("FILE");
   app.add_flag("--summary", line.summary, "Print frames, instructions and instructions per second");
-  app.add_option("ROM", line.run.rom_path, "ROM image file")->required();
+  app.add_option("ROM", line.rom_path, "ROM image file")->required();
   app.add_flag_callback(
       "--version",
       [] {
@@ -69,34 +78,85 @@ int UsageError(const std::string& message) {
   return ExitUsage;
 }
 
-int WriteDump(const std::string& path, const RunResult& result) {
-  if (path == "-") {
-    WriteStateDump(stdout, result);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+// An unknown option that is close to a known one gets the known one as a hint.
+int UnknownOptionHint(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> known{"--help"};
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
   }
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string given = argv[i];
+    const std::string name = given.substr(0, given.find('='));
+    if (name.size() < 2 || name[0] != '-' || std::find(known.begin(), known.end(), name) != known.end())
+      continue;
+    const std::string hint = ClosestOption(name, known);
+    if (!hint.empty())
+      return UsageError(std::string(Program) + ": unknown option " + name + "; did you mean " + hint + "?");
   }
-  WriteStateDump(out, result);
-  const bool failed = std::ferror(out) != 0;
-  if (std::fclose(out) != 0 || failed) {
-    std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return 1;
+  return -1;
+}
+
+// The ROM is read once, here; the run gets its bytes.
+int ReadRom(CommandLine& line, file_io::FileId& id) {
+  file_io::InputFile rom;
+  file_io::ReadProblem problem;
+  if (!file_io::ReadInputFile(line.rom_path, rom, problem)) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", Program, line.rom_path.c_str(), problem.text.c_str());
+    return ExitCannotOpen;
   }
+  if (rom.bytes.empty()) {
+    std::fprintf(stderr, "%s: warning: %s is empty; the machine runs on a ROM of zero words\n", Program,
+                 line.rom_path.c_str());
+  } else if (rom.bytes.size() > static_cast<size_t>(tivaloren::RomImageSize)) {
+    std::fprintf(stderr, "%s: warning: %s holds %zu bytes; only the first %d (>4000->7FFF) are loaded\n",
+                 Program, line.rom_path.c_str(), rom.bytes.size(), tivaloren::RomImageSize);
+  }
+  id = rom.id;
+  line.run.rom_image = std::move(rom.bytes);
   return 0;
+}
+
+int ReadSymbols(const std::string& path, SymbolTable& symbols, file_io::FileId& id) {
+  file_io::InputFile file;
+  file_io::ReadProblem problem;
+  std::string parse_problem;
+  if (!file_io::ReadInputFile(path, file, problem)) {
+    std::fprintf(stderr, "%s: cannot open --symbols %s: %s\n", Program, path.c_str(), problem.text.c_str());
+    return ExitCannotOpen;
+  }
+  if (!symbols.Parse(file.bytes, parse_problem)) {
+    std::fprintf(stderr, "%s: --symbols %s: %s\n", Program, path.c_str(), parse_problem.c_str());
+    return ExitCannotOpen;
+  }
+  id = file.id;
+  return 0;
+}
+
+// Every file the run writes, checked against the inputs and each other before the run.
+std::vector<file_io::NamedOutput> Outputs(const CommandLine& line) {
+  std::vector<file_io::NamedOutput> outputs;
+  if (!line.dump.empty()) outputs.push_back({"--dump", line.dump});
+  if (!line.screenshot.empty()) outputs.push_back({"--screenshot", line.screenshot});
+  return outputs;
+}
+
+int WriteOutput(const std::string& path, const file_io::Writer& write) {
+  const std::string problem = file_io::WriteOutput(path, write);
+  if (problem.empty()) return 0;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", Program, path.c_str(), problem.c_str());
+  return 1;
 }
 
 int WriteOutputs(const CommandLine& line, const RunResult& result) {
   int status = 0;
-  if (!line.dump.empty()) status |= WriteDump(line.dump, result);
+  if (!line.dump.empty()) {
+    status |= WriteOutput(line.dump, [&result](std::FILE* out) {
+      WriteStateDump(out, result);
+      return std::string();
+    });
+  }
   if (!line.screenshot.empty()) {
-    const std::string problem = WriteScreenshot(line.screenshot);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", line.screenshot.c_str(), problem.c_str());
-      status = 1;
-    }
+    status |= WriteOutput(line.screenshot, [](std::FILE* out) { return WriteScreenshot(out); });
   }
   return status;
 }
@@ -110,6 +170,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    const bool unknown = dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+    if (const int hinted = unknown ? UnknownOptionHint(app, argc, argv) : -1; hinted >= 0) return hinted;
     return app.exit(error) == 0 ? 0 : ExitUsage;
   }
   if (app.count("--frames") && line.run.frame_limit == 0) return UsageError("--frames: must be at least 1");
@@ -117,14 +179,22 @@ int main(int argc, char** argv) {
     line.run.frame_limit = DefaultFrameLimit;
   if (line.trace) line.run.trace = stderr;
 
-  const std::string problem = RomOpenProblem(line.run.rom_path);
-  RunResult result;
-  const auto start = std::chrono::steady_clock::now();
-  if (!problem.empty() || !RunHeadless(line.run, result)) {
-    std::fprintf(stderr, "tivaloren-run: cannot open %s: %s\n", line.run.rom_path.c_str(),
-                 problem.empty() ? "cannot be read" : problem.c_str());
+  std::vector<file_io::NamedInput> inputs(1, {line.rom_path, {}});
+  if (const int status = ReadRom(line, inputs[0].id); status != 0) return status;
+  SymbolTable symbols;
+  if (!line.symbols.empty()) {
+    inputs.push_back({line.symbols, {}});
+    if (const int status = ReadSymbols(line.symbols, symbols, inputs.back().id); status != 0) return status;
+    line.run.symbols = &symbols;
+  }
+  if (const std::string clash = file_io::FindOutputClash(inputs, Outputs(line)); !clash.empty()) {
+    std::fprintf(stderr, "%s: %s\n", Program, clash.c_str());
     return ExitCannotOpen;
   }
+
+  RunResult result;
+  const auto start = std::chrono::steady_clock::now();
+  RunHeadless(line.run, result);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (line.summary) {
     std::printf("frames %llu, instructions %llu, %.0f instructions/s\n",

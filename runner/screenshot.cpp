@@ -2,11 +2,9 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "tools/common/file_io.h"
 #include "vdp/renderer.h"
 
 namespace tivaloren::runner {
@@ -28,20 +26,19 @@ std::vector<uint8_t> FrameAsRgb() {
 
 }  // namespace
 
-std::string WriteScreenshot(const std::string& path) {
+std::string WriteScreenshot(std::FILE* out) {
   std::vector<uint8_t> rgb = FrameAsRgb();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = FrameWidth;
   image.height = FrameHeight;
   image.format = PNG_FORMAT_RGB;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return std::strerror(errno);
-  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written) return image.message[0] ? image.message : "cannot write the PNG data";
-  if (!closed) return std::strerror(errno);
-  return {};
+  if (png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr) != 0) return {};
+  return image.message[0] ? image.message : "cannot write the PNG data";
+}
+
+std::string WriteScreenshot(const std::string& path) {
+  return file_io::WriteOutput(path, [](std::FILE* out) { return WriteScreenshot(out); });
 }
 
 }  // namespace tivaloren::runner

@@ -1,11 +1,13 @@
 // The --screenshot PNG: the FrameBuffer as 256x192 8-bit RGB.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tivaloren::runner {
 
-// Returns an empty string on success, else why the file could not be written.
-std::string WriteScreenshot(const std::string& path);
+// Each returns an empty string on success, else why the picture could not be written.
+std::string WriteScreenshot(std::FILE* out);
+std::string WriteScreenshot(const std::string& path);  // as an output file of the tools
 
 }  // namespace tivaloren::runner

@@ -65,6 +65,14 @@ void WriteReports(std::FILE* out, const RunResult& result) {
   std::fputs("]\n", out);
 }
 
+// The workspace registers R0-R15 as the program sees them, wherever WP points.
+void WriteRegisters(std::FILE* out) {
+  std::fputs("  \"registers\": [", out);
+  for (int i = 0; i < 16; ++i)
+    std::fprintf(out, "%s\"%04X\"", i ? ", " : "", PeekWord(static_cast<uint16_t>(Cpu.WP + 2 * i)));
+  std::fputs("],\n", out);
+}
+
 }  // namespace
 
 void WriteStateDump(std::FILE* out, const RunResult& result) {
@@ -75,6 +83,7 @@ void WriteStateDump(std::FILE* out, const RunResult& result) {
                static_cast<unsigned long long>(result.frames));
   std::fprintf(out, "  \"scanline\": %u,\n  \"frame_pending\": %s,\n", ScanlineCounter,
                FramePending ? "true" : "false");
+  WriteRegisters(out);
   uint8_t onchip_ram[OnChipRamSize];
   for (unsigned i = 0; i < OnChipRamSize; ++i) onchip_ram[i] = ByteOf(OnChipRam, i);
   std::fprintf(out, "  \"onchip_ram\": \"%s\",\n", Hex(onchip_ram, OnChipRamSize).c_str());

@@ -1,4 +1,5 @@
-// The --dump JSON object: CPU, timing, on-chip RAM, VRAM, VDP registers, CRU cells and reports.
+// The --dump JSON object: CPU, the workspace registers, timing, on-chip RAM, VRAM, VDP registers, CRU cells
+// and reports.
 #pragma once
 
 #include <cstdio>

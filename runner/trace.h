@@ -1,19 +1,26 @@
-// The --trace output: one line per top-level instruction, written before it executes.
+// The --trace output: one line per top-level instruction, written before it executes. With symbols,
+// an address that has a name gets a "NAME:" line before its instruction, and operand addresses
+// (@>XXXX and jump targets) are shown by name.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "machine/machine.h"
+#include "runner/symbols.h"
 
 namespace tivaloren::runner {
 
 class TraceWriter : public InstructionObserver {
  public:
-  explicit TraceWriter(std::FILE* out) : out_(out) {}
+  TraceWriter(std::FILE* out, const SymbolTable* symbols) : out_(out), symbols_(symbols) {}
   void BeforeInstruction() override;
 
  private:
+  std::string Named(const std::string& text) const;
+
   std::FILE* out_;
+  const SymbolTable* symbols_;
 };
 
 }  // namespace tivaloren::runner

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the warnings-as-errors build, then the sanitizer build.
+# Builds and runs every test: the warnings-as-errors build, then the sanitizer build, then a short
+# round of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,5 +12,6 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+bash scripts/fuzz.sh 15  # a short round of every fuzz target; longer: bash scripts/fuzz.sh 600
 bash scripts/test-windows.sh
 bash scripts/test-qt.sh

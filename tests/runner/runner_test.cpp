@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ TEST_F(RunnerTest, ExitStatuses) {
       {"--version", 0, "tivaloren-run"},
       {"", 2, "ROM is required"},
       {"--bogus " + rom, 2, "--bogus"},
+      {"--frame 3 " + rom, 2, "unknown option --frame; did you mean --frames?"},
+      {"--instruction=5 " + rom, 2, "unknown option --instruction; did you mean --instructions?"},
+      {"--sumary " + rom, 2, "did you mean --summary?"},
       {"--frames x " + rom, 2, "not a whole number"},
       {"--instructions -5 " + rom, 2, "not a whole number"},
       {"--frames 0 " + rom, 2, "at least 1"},
@@ -187,6 +191,78 @@ TEST_F(RunnerTest, KeepsTheFirstThousandReports) {
   EXPECT_EQ(listed, 1000u);
 }
 
+// A report that repeats the one before it is counted; the count follows when the streak ends.
+TEST_F(RunnerTest, RepeatedReportsAreFolded) {
+  constexpr uint16_t Illegal = 0x0000, Idle = 0x0340;
+  struct Case {
+    std::vector<uint16_t> words;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{Illegal, Idle, JmpSelf}, "report: Illegal opcode!\nreport: IDLE instruction encountered!\n"},
+      {{Illegal, Illegal, JmpSelf},
+       "report: Illegal opcode!\nreport: (previous report repeated 1 more time)\n"},
+      {{Illegal, Illegal, Illegal, Idle, Illegal, JmpSelf},
+       "report: Illegal opcode!\nreport: (previous report repeated 2 more times)\n"
+       "report: IDLE instruction encountered!\nreport: Illegal opcode!\n"},
+      // A storm to the end of the run: one line and the count.
+      {{Illegal, 0x10FE}, "report: Illegal opcode!\nreport: (previous report repeated 99999 more times)\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run("--instructions 200000 " + Rom("reports.rom", c.words));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, c.output);
+  }
+}
+
+// The ROM window holds 16 KB: an empty file or a longer one still runs, with one warning line.
+TEST_F(RunnerTest, RomSizesOutsideTheWindowAreWarnedAbout) {
+  struct Case {
+    size_t words;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {0, "is empty; the machine runs on a ROM of zero words\n"},
+      {1, ""},
+      {8192, ""},
+      {8193, "holds 16386 bytes; only the first 16384 (>4000->7FFF) are loaded\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string rom = Rom("size.rom", std::vector<uint16_t>(c.words, JmpSelf));
+    const Outcome outcome = Run("--instructions 1 " + rom);
+    EXPECT_EQ(outcome.status, 0);
+    const std::string first_line = outcome.output.substr(0, outcome.output.find('\n') + 1);
+    const std::string warning = c.warning.empty() ? "" : "tivaloren-run: warning: " + rom + " " + c.warning;
+    EXPECT_EQ(first_line.starts_with("tivaloren-run:") ? first_line : "", warning) << c.words;
+    EXPECT_EQ(outcome.output.find("warning", first_line.size()), std::string::npos) << outcome.output;
+  }
+}
+
+// R0-R15 as the program sees them, wherever WP points.
+TEST_F(RunnerTest, DumpListsTheWorkspaceRegisters) {
+  struct Case {
+    std::vector<uint16_t> words;
+    std::map<int, std::string> registers;  // the others are 0000
+  };
+  const std::vector<Case> cases = {
+      // LI R1,>1234; LI R15,>ABCD
+      {{0x0201, 0x1234, 0x020F, 0xABCD, JmpSelf}, {{1, "1234"}, {15, "ABCD"}}},
+      // LWPI >F020; LI R0,>5555: the registers follow WP
+      {{0x02E0, 0xF020, 0x0200, 0x5555, JmpSelf}, {{0, "5555"}}},
+  };
+  for (const Case& c : cases) {
+    std::string expected = "  \"registers\": [";
+    for (int i = 0; i < 16; ++i) {
+      expected +=
+          std::string(i ? ", " : "") + "\"" + (c.registers.count(i) ? c.registers.at(i) : "0000") + "\"";
+    }
+    expected += "],\n  \"onchip_ram\": ";
+    const Outcome outcome = Run("--instructions 3 --dump - " + Rom("regs.rom", c.words));
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find(expected), std::string::npos) << expected << "\n" << outcome.output;
+  }
+}
+
 // The nested instruction of X is part of its X's line, not a line of its own.
 TEST_F(RunnerTest, TracePrintsEachTopLevelInstruction) {
   const std::string rom = Rom("trace.rom", {0x0200, 0x1234, 0x0480, 0xC820, 0xF010, 0xF020, JmpSelf});
@@ -197,6 +273,37 @@ TEST_F(RunnerTest, TracePrintsEachTopLevelInstruction) {
             "4004  0480            X    R0\n"
             "4006  C820 F010 F020  MOV  @>F010,@>F020\n"
             "400C  10FF            JMP  >400C\n");
+}
+
+// With the assembler's symbol file, named addresses get a label line and operand addresses their
+// names; an immediate value that equals a symbol stays a number.
+TEST_F(RunnerTest, TraceNamesAddressesFromTheSymbolFile) {
+  const std::string rom = Rom("trace.rom", {0x0200, 0x1234, 0x0480, 0xC820, 0xF010, 0xF020, JmpSelf});
+  const fs::path symbols = dir_ / "trace.sym";
+  std::ofstream(symbols) << "LOOP >400C trace.asm:5\nNUMBER >1234 trace.asm:9\nSTART >4000 trace.asm:1\n"
+                            "VALUE >F010 trace.asm:8\n";
+  const Outcome outcome = Run("--instructions 4 --trace --symbols " + symbols.string() + " " + rom);
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output,
+            "START:\n"
+            "4000  0200 1234       LI   R0,>1234\n"
+            "4004  0480            X    R0\n"
+            "4006  C820 F010 F020  MOV  @VALUE,@>F020\n"
+            "LOOP:\n"
+            "400C  10FF            JMP  LOOP\n");
+}
+
+TEST_F(RunnerTest, AMalformedSymbolFileIsReported) {
+  const std::string rom = Rom("loop.rom", {JmpSelf});
+  const std::vector<std::string> files = {"START >4000\n", "START 4000 a.asm:1\n",
+                                          "A >4000 a.asm:1\nB >10000 a.asm:2\n", "A >4000 a.asm:1 extra\n"};
+  for (const std::string& text : files) {
+    std::ofstream(dir_ / "bad.sym") << text;
+    const Outcome outcome = Run("--trace --symbols " + (dir_ / "bad.sym").string() + " " + rom);
+    EXPECT_EQ(outcome.status, 1) << text;
+    EXPECT_NE(outcome.output.find("bad.sym: line "), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(": expected NAME >XXXX FILE:LINE"), std::string::npos) << outcome.output;
+  }
 }
 
 std::vector<uint8_t> ReadPng(const std::string& path, png_uint_32& width, png_uint_32& height) {

@@ -1,56 +1,110 @@
 // tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [-I DIR]...
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "tivaloren_version.h"
 #include "tools/asm/assembler.h"
+#include "tools/common/file_io.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace file_io = tivaloren::file_io;
 using tivaloren::assembler::AssemblyResult;
 
 constexpr const char* Program = "tivaloren-asm";
 
-struct PendingFile {
-  std::string path;
-  std::string temporary;
-};
-
-// Writes beside the target under a temporary name; the caller renames it once everything is written.
-bool WriteTemporary(const std::string& path, const char* data, size_t size, PendingFile& pending) {
-  pending = {path, path + ".tmp-" + std::to_string(getpid())};
-  std::ofstream out(pending.temporary, std::ios::binary | std::ios::trunc);
-  if (out) out.write(data, static_cast<std::streamsize>(size));
-  if (out) out.close();
-  if (!out) {
-    const std::string reason = std::strerror(errno);
-    std::error_code ignored;
-    fs::remove(pending.temporary, ignored);
-    std::cerr << Program << ": cannot write '" << path << "': " << reason << "\n";
-    return false;
+// Why a source cannot be read, in the words of the assembler's other messages.
+std::string ReadReason(const file_io::ReadProblem& problem) {
+  switch (problem.error) {
+    case ENOENT:
+      return "no such file";
+    case EISDIR:
+      return "is a directory";
+    case EACCES:
+      return "cannot be read (no permission?)";
+    default:
+      std::string text = problem.text;
+      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      return text;
   }
-  return true;
 }
 
-// No output is left behind after a failure, not even one from an earlier run.
-int Fail(const std::vector<PendingFile>& pending, const std::vector<std::string>& outputs) {
-  std::error_code ignored;
-  for (const PendingFile& file : pending) fs::remove(file.temporary, ignored);
-  for (const std::string& path : outputs) {
-    if (!path.empty() && !fs::is_directory(path, ignored)) fs::remove(path, ignored);
+// Reads the source and every file it copies from regular files only, and remembers each (read or
+// not), so that no output is written over one of them.
+class SourceFiles {
+ public:
+  bool Read(const std::string& path, std::string& text, std::string& reason) {
+    file_io::InputFile file;
+    file_io::ReadProblem problem;
+    if (!file_io::ReadInputFile(path, file, problem)) {
+      reason = ReadReason(problem);
+      // Still an input: a failed build must not remove it as a stale output.
+      if (file_io::FindFileId(path, file.id)) read_.push_back({path, file.id});
+      return false;
+    }
+    read_.push_back({path, file.id});
+    text = std::move(file.bytes);
+    return true;
   }
+  const std::vector<file_io::NamedInput>& read() const { return read_; }
+
+ private:
+  std::vector<file_io::NamedInput> read_;
+};
+
+struct Output {
+  std::string option;
+  std::string path;
+  std::string contents;
+};
+
+std::vector<file_io::NamedOutput> Named(const std::vector<Output>& outputs) {
+  std::vector<file_io::NamedOutput> named;
+  for (const Output& output : outputs) named.push_back({output.option, output.path});
+  return named;
+}
+
+bool Clashes(const std::vector<file_io::NamedInput>& inputs, const std::vector<Output>& outputs) {
+  const std::string clash = file_io::FindOutputClash(inputs, Named(outputs));
+  if (!clash.empty()) std::cerr << Program << ": " << clash << "\n";
+  return !clash.empty();
+}
+
+// No output is left behind after a failed build, not even one from an earlier run; but only a
+// regular file is removed, never a device, a FIFO or standard output.
+int Fail(const std::vector<Output>& outputs) {
+  for (const Output& output : outputs) file_io::RemoveStaleOutput(output.path);
   return 1;
+}
+
+// A write that fails leaves every old output as it was: only the temporaries go.
+int CannotWrite(const Output& output, const std::string& problem) {
+  std::cerr << Program << ": cannot write '" << output.path << "': " << problem << "\n";
+  return 1;
+}
+
+// Every output is written in full before any replaces its old file.
+int WriteAll(const std::vector<Output>& outputs) {
+  std::vector<std::unique_ptr<file_io::OutputFile>> files;
+  for (const Output& output : outputs) {
+    files.push_back(std::make_unique<file_io::OutputFile>(output.path));
+    const std::string problem = files.back()->Write([&output](std::FILE* out) {
+      std::fwrite(output.contents.data(), 1, output.contents.size(), out);
+      return std::string();
+    });
+    if (!problem.empty()) return CannotWrite(output, problem);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string problem = files[i]->Commit();
+    if (!problem.empty()) return CannotWrite(outputs[i], problem);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -60,7 +114,7 @@ int main(int argc, char** argv) {
   std::string source, output, listing;
   tivaloren::assembler::AssemblyOptions options{.include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR};
   app.add_option("SRC", source, "assembly source file")->required();
-  app.add_option("-o,--output", output, "ROM image to write")->required();
+  app.add_option("-o,--output", output, "ROM image to write (- for stdout)")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
@@ -72,47 +126,32 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : 1;
   }
-  const std::vector<std::string> outputs{output, listing};
-  for (const std::string& path : outputs) {
-    std::error_code ignored;
-    if (!path.empty() && fs::equivalent(path, source, ignored)) {
-      std::cerr << Program << ": '" << path << "' is the source file; choose another output\n";
-      return 1;
-    }
-  }
+  // Each output the run writes; another output (a symbol file) is one more row.
+  std::vector<Output> outputs{{"-o", output, {}}};
+  if (!listing.empty()) outputs.push_back({"-L", listing, {}});
 
+  SourceFiles files;
   std::string text, reason;
-  if (!tivaloren::assembler::ReadSourceFile(source, text, reason)) {
+  const bool read = files.Read(source, text, reason);
+  if (Clashes(files.read(), outputs)) return 1;
+  if (!read) {
     std::cerr << Program << ": cannot read '" << source << "': " << reason << "\n";
-    return Fail({}, outputs);
+    return Fail(outputs);
   }
-  const AssemblyResult result =
-      tivaloren::assembler::Assemble(source, text, tivaloren::assembler::ReadSourceFile, options);
+  const AssemblyResult result = tivaloren::assembler::Assemble(
+      source, text, [&files](const std::string& path, std::string& copied, std::string& why) {
+        return files.Read(path, copied, why);
+      },
+      options);
+  if (Clashes(files.read(), outputs)) return 1;
   if (!result.errors.empty()) {
     for (const auto& error : result.errors) std::cerr << FormatDiagnostic(error) << "\n";
     std::cerr << Program << ": " << result.errors.size() << (result.errors.size() == 1 ? " error" : " errors")
               << ", no output written\n";
-    return Fail({}, outputs);
+    return Fail(outputs);
   }
 
-  std::vector<PendingFile> pending(1);
-  if (!WriteTemporary(output, reinterpret_cast<const char*>(result.image.data()), result.image.size(),
-                      pending[0])) {
-    return Fail({}, outputs);
-  }
-  if (!listing.empty()) {
-    pending.emplace_back();
-    if (!WriteTemporary(listing, result.listing.data(), result.listing.size(), pending.back())) {
-      return Fail(pending, outputs);
-    }
-  }
-  for (const PendingFile& file : pending) {
-    std::error_code error;
-    fs::rename(file.temporary, file.path, error);
-    if (error) {
-      std::cerr << Program << ": cannot write '" << file.path << "': " << error.message() << "\n";
-      return Fail(pending, outputs);
-    }
-  }
-  return 0;
+  outputs[0].contents.assign(result.image.begin(), result.image.end());
+  if (!listing.empty()) outputs[1].contents = result.listing;
+  return WriteAll(outputs);
 }

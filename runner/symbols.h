@@ -1,0 +1,23 @@
+// The assembler's symbol file (--symbols), one symbol per line: NAME >XXXX file.asm:LINE. The trace
+// uses it to name addresses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace tivaloren::runner {
+
+class SymbolTable {
+ public:
+  // Reads the file's text; on a malformed line returns false and says which line and why.
+  bool Parse(const std::string& text, std::string& problem);
+
+  // The first name the file gives this value, or nullptr.
+  const std::string* NameOf(uint16_t value) const;
+
+ private:
+  std::unordered_map<uint16_t, std::string> names_;
+};
+
+}  // namespace tivaloren::runner

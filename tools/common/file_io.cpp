@@ -1,0 +1,245 @@
+#include "tools/common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace tivaloren::file_io {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MaxLinks = 40;  // as the kernel's own limit on a chain of symbolic links
+
+std::string ErrorText(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+std::string NotRegularText(mode_t mode) {
+  if (S_ISFIFO(mode)) return "Is a named pipe (FIFO), not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Is not a regular file";
+}
+
+std::string SizeText(size_t bytes) {
+  constexpr size_t Mega = 1024 * 1024;
+  return bytes % Mega == 0 ? std::to_string(bytes / Mega) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+FileId IdOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+// The path with the symbolic links of its last component followed, as far as they lead (a link to
+// a file not yet there gives that file's path).
+bool FollowLinks(std::string path, std::string& target) {
+  for (int i = 0; i < MaxLinks; ++i) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      target = path;
+      return true;
+    }
+    std::error_code error;
+    const fs::path link = fs::read_symlink(path, error);
+    if (error) return false;
+    path = link.is_absolute() ? link.string() : (fs::path(FolderOf(path)) / link).string();
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// What an output path will write to: an existing file is known by its id; a new one by its folder's
+// id and its name; standard output by what it is open on.
+struct OutputKey {
+  FileId id;
+  std::string name;
+  bool operator==(const OutputKey&) const = default;
+};
+
+OutputKey KeyOf(const std::string& path) {
+  struct stat status;
+  if (path == "-") {
+    return ::fstat(STDOUT_FILENO, &status) == 0 ? OutputKey{IdOf(status), ""} : OutputKey{{}, "-"};
+  }
+  std::string target;
+  if (!FollowLinks(path, target)) return {{}, path};
+  if (::stat(target.c_str(), &status) == 0) return {IdOf(status), ""};
+  if (::stat(FolderOf(target).c_str(), &status) == 0) {
+    return {IdOf(status), fs::path(target).filename().string()};
+  }
+  return {{}, target};
+}
+
+bool IsRegularOrMissing(const std::string& path, struct stat& status, bool& exists) {
+  exists = ::stat(path.c_str(), &status) == 0;
+  return !exists || S_ISREG(status.st_mode);
+}
+
+// Runs the writer and flushes; returns why the data did not all reach the file.
+std::string Fill(std::FILE* file, const Writer& write) {
+  const std::string problem = write(file);
+  if (!problem.empty()) return problem;
+  errno = 0;
+  if (std::fflush(file) != 0 || std::ferror(file) != 0) return ErrorText(errno);
+  return {};
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool ReadInputFile(const std::string& path, InputFile& file, ReadProblem& problem, size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = {errno, ErrorText(errno)};
+    return false;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    problem = {errno, ErrorText(errno)};
+  } else if (S_ISDIR(status.st_mode)) {
+    problem = {EISDIR, ErrorText(EISDIR)};
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = {0, NotRegularText(status.st_mode)};
+  } else if (static_cast<uintmax_t>(status.st_size) > limit) {
+    problem = {0, "Is larger than " + SizeText(limit) + ", more than this tool reads"};
+  } else {
+    problem = {};
+    file.id = IdOf(status);
+    file.bytes.clear();
+    char block[65536];
+    // A regular file may still grow (or report no size, as /proc does): read no more than the bound.
+    while (problem.text.empty()) {
+      const ssize_t count = ::read(fd, block, sizeof block);
+      if (count == 0) break;
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        problem = {errno, ErrorText(errno)};
+      } else if (file.bytes.size() + static_cast<size_t>(count) > limit) {
+        problem = {0, "Is larger than " + SizeText(limit) + ", more than this tool reads"};
+      } else {
+        file.bytes.append(block, static_cast<size_t>(count));
+      }
+    }
+  }
+  ::close(fd);
+  return problem.text.empty();
+}
+
+bool FindFileId(const std::string& path, FileId& id) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return false;
+  id = IdOf(status);
+  return true;
+}
+
+std::string FindOutputClash(const std::vector<NamedInput>& inputs, const std::vector<NamedOutput>& outputs) {
+  std::vector<OutputKey> keys;
+  for (const NamedOutput& output : outputs) {
+    const OutputKey key = KeyOf(output.path);
+    for (const NamedInput& input : inputs) {
+      if (key.name.empty() && key.id == input.id) {
+        return output.option + " " + output.path + ": this is the input file " + input.path +
+               "; choose another output file";
+      }
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) {
+        return output.option + " " + output.path + ": this is the same file as " + outputs[i].option + " " +
+               outputs[i].path + "; give each output its own file";
+      }
+    }
+    keys.push_back(key);
+  }
+  return {};
+}
+
+OutputFile::~OutputFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+std::string OutputFile::Write(const Writer& write) {
+  if (path_ == "-") {
+    const std::string problem = Fill(stdout, write);
+    return problem;
+  }
+  if (!FollowLinks(path_, target_)) return ErrorText(errno);
+  struct stat status;
+  bool exists = false;
+  if (IsRegularOrMissing(target_, status, exists)) {
+    return WriteTemporary(write, target_, exists ? &status : nullptr);
+  }
+  if (S_ISDIR(status.st_mode)) return ErrorText(EISDIR);
+  return WriteDirect(write, target_);
+}
+
+std::string OutputFile::WriteDirect(const Writer& write, const std::string& target) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ErrorText(errno);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return ErrorText(errno);
+  }
+  std::string problem = Fill(file, write);
+  if (std::fclose(file) != 0 && problem.empty()) problem = ErrorText(errno);
+  return problem;
+}
+
+std::string OutputFile::WriteTemporary(const Writer& write, const std::string& target,
+                                       const struct stat* existing) {
+  // A write past a file size limit fails with EFBIG instead of ending the program, so the
+  // temporary is still removed.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::string name = "." + fs::path(target).filename().string().substr(0, 200) + ".XXXXXX";
+  std::string pattern = (fs::path(FolderOf(target)) / name).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return ErrorText(errno);
+  temporary_ = pattern;
+  if (existing != nullptr) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, existing->st_uid, existing->st_gid);
+  }
+  std::FILE* file =
+      ::fchmod(fd, existing ? existing->st_mode & 07777 : NewFileMode()) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return ErrorText(error);
+  }
+  std::string problem = Fill(file, write);
+  if (problem.empty() && ::fsync(fileno(file)) != 0) problem = ErrorText(errno);
+  if (std::fclose(file) != 0 && problem.empty()) problem = ErrorText(errno);
+  return problem;
+}
+
+std::string OutputFile::Commit() {
+  if (temporary_.empty()) return {};
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return ErrorText(errno);
+  temporary_.clear();
+  return {};
+}
+
+std::string WriteOutput(const std::string& path, const Writer& write) {
+  OutputFile output(path);
+  std::string problem = output.Write(write);
+  return problem.empty() ? output.Commit() : problem;
+}
+
+void RemoveStaleOutput(const std::string& path) {
+  struct stat status;
+  if (path != "-" && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+}
+
+}  // namespace tivaloren::file_io

@@ -154,18 +154,20 @@ TEST(Assembler, ListingShowsAddressWordsAndSourceLine) {
 // Files named by COPY are found beside the file that copies them.
 class CopyTest : public ::testing::Test {
  protected:
-  AssemblyResult Run(const std::string& path) {
-    return Assemble(path, files.at(path),
-                    [this](const std::string& name, std::string& text, std::string& error) {
-                      requested.push_back(name);
-                      auto it = files.find(name);
-                      if (it == files.end()) {
-                        error = "no such file";
-                        return false;
-                      }
-                      text = it->second;
-                      return true;
-                    });
+  AssemblyResult Run(const std::string& path, const AssemblyOptions& options = {}) {
+    return Assemble(
+        path, files.at(path),
+        [this](const std::string& name, std::string& text, std::string& error) {
+          requested.push_back(name);
+          auto it = files.find(name);
+          if (it == files.end()) {
+            error = NoSuchFile;
+            return false;
+          }
+          text = it->second;
+          return true;
+        },
+        options);
   }
   std::map<std::string, std::string> files;
   std::vector<std::string> requested;
@@ -190,6 +192,40 @@ TEST_F(CopyTest, ErrorsNameTheIncludedFile) {
             "main.asm:2:8: error: cannot COPY 'gone.asm': no such file\n"
             "main.asm:3:8: error: COPY of 'main.asm' inside itself\n");
   EXPECT_TRUE(result.image.empty());
+}
+
+// COPY looks beside the copying file, then in each -I folder, then in the library folder; the first
+// folder holding the name wins, and each file is asked for once.
+TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
+  const AssemblyOptions options{.include_dirs = {"inc1", "inc2"}, .library_dir = "/lib"};
+  files["src/main.asm"] = "  COPY 'a.asm'\n  COPY 'b.asm'\n  COPY 'c.asm'\n  COPY 'd.asm'\n";
+  files["src/a.asm"] = "  DATA 1\n";
+  files["inc1/a.asm"] = "  DATA 99\n";
+  files["inc2/b.asm"] = "  DATA 2\n";
+  files["/lib/b.asm"] = "  DATA 99\n";
+  files["/lib/c.asm"] = "  DATA 3\n  COPY 'd.asm'\n";
+  files["inc1/d.asm"] = "  DATA 4\n";
+  const AssemblyResult result = Run("src/main.asm", options);
+  ASSERT_EQ(Errors(result), "");
+  EXPECT_EQ(Words(result.image), (std::vector<uint16_t>{1, 2, 3, 4, 4}));
+  EXPECT_EQ(requested, (std::vector<std::string>{"src/a.asm", "src/b.asm", "inc1/b.asm", "inc2/b.asm",
+                                                 "src/c.asm", "inc1/c.asm", "inc2/c.asm", "/lib/c.asm",
+                                                 "/lib/d.asm", "inc1/d.asm", "src/d.asm"}));
+}
+
+TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheSearch) {
+  files["main.asm"] = "  COPY 'gone.asm'\n";
+  const AssemblyResult missing = Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib"});
+  EXPECT_EQ(Errors(missing),
+            "main.asm:1:8: error: cannot COPY 'gone.asm': no such file (nor in 'inc', '/lib')\n");
+
+  const AssemblyResult locked = Assemble("main.asm", "  COPY 'x.asm'\n",
+                                         [](const std::string&, std::string&, std::string& error) {
+                                           error = "cannot be read (no permission?)";
+                                           return false;
+                                         },
+                                         {.include_dirs = {"inc"}, .library_dir = {}});
+  EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
 }
 
 struct ErrorCase {

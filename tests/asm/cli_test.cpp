@@ -57,6 +57,21 @@ TEST_F(AssemblerProgramTest, WritesTheImageAndTheListing) {
   }
 }
 
+TEST_F(AssemblerProgramTest, CopyFindsFilesInTheIncludeFolders) {
+  fs::create_directories(dir / "src");
+  fs::create_directories(dir / "inc");
+  WriteFile("src/main.asm", "  COPY 'lib.asm'\n");
+  WriteFile("inc/lib.asm", "  DATA >1234\n");
+  EXPECT_EQ(Run("src/main.asm -o out.rom"), 1);
+  EXPECT_NE(errors.find("src/main.asm:1:8: error: cannot COPY 'src/lib.asm': no such file (nor in '/"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(Run("src/main.asm -I nowhere -o out.rom"), 1);
+  EXPECT_NE(errors.find("nowhere"), std::string::npos) << errors;
+  ASSERT_EQ(Run("src/main.asm -I src --include inc -o out.rom"), 0) << errors;
+  EXPECT_EQ(ReadFile(dir / "out.rom"), "\x12\x34");
+}
+
 TEST_F(AssemblerProgramTest, AnErrorLeavesNoOutputBehind) {
   WriteFile("bad.asm", "  DATA 1\n  MOV R1,@NOWHERE\n");
   WriteFile("out.rom", "from an earlier run");

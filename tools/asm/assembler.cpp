@@ -125,7 +125,7 @@ struct GeneralOperand {
 
 class Assembler {
  public:
-  explicit Assembler(const SourceReader& read) : read_(read) {}
+  Assembler(const SourceReader& read, const AssemblyOptions& options) : read_(read), options_(options) {}
 
   AssemblyResult Run(const std::string& path, std::string_view text) {
     files_[path] = std::string(text);
@@ -296,7 +296,8 @@ class Assembler {
     if (pass_ == 2) {
       // Sizes depend on the syntax alone, so both passes see the same addresses.
       auto it = symbols_.find(upper);
-      if (it != symbols_.end() && it->second.serial == serial_ && it->second.value != static_cast<int32_t>(value)) {
+      if (it != symbols_.end() && it->second.serial == serial_ &&
+          it->second.value != static_cast<int32_t>(value)) {
         Report(fields_.label.column, "internal error: '" + std::string(name) + "' moved between the passes");
       }
       return;
@@ -692,29 +693,71 @@ class Assembler {
             "COPY nested more than " + std::to_string(MaxCopyDepth) + " deep (does a file copy itself?)");
       return;
     }
-    const std::string path = (std::filesystem::path(*file_).parent_path() / name).lexically_normal().string();
-    if (std::find(open_files_.begin(), open_files_.end(), path) != open_files_.end()) {
-      Error(fields_.operands.column, "COPY of '" + path + "' inside itself");
+    std::string problem;
+    const auto* file = FindCopy(name, problem);
+    if (file == nullptr) {
+      Error(fields_.operands.column, problem);
       return;
     }
-    auto it = files_.find(path);
-    if (it == files_.end()) {
-      std::string text, reason;
-      if (!read_(path, text, reason)) {
-        copy_failures_[path] = reason;
-        text.clear();
-      }
-      it = files_.emplace(path, std::move(text)).first;
-    }
-    if (auto failed = copy_failures_.find(path); failed != copy_failures_.end()) {
-      Error(fields_.operands.column, "cannot COPY '" + path + "': " + failed->second);
+    if (std::find(open_files_.begin(), open_files_.end(), file->first) != open_files_.end()) {
+      Error(fields_.operands.column, "COPY of '" + file->first + "' inside itself");
       return;
     }
     // The COPY line itself is listed before the lines it brings in.
     List(true);
-    ProcessFile(it->first, it->second, depth_ + 1);
+    ProcessFile(file->first, file->second, depth_ + 1);
     placement_problem_.clear();
     listed_ = true;
+  }
+
+  // Where COPY looks, in order: beside the copying file, the -I folders, the library folder.
+  struct CopyCandidate {
+    std::string folder, path;
+  };
+  std::vector<CopyCandidate> CopyCandidates(std::string_view name) const {
+    namespace fs = std::filesystem;
+    std::vector<std::string> folders{fs::path(*file_).parent_path().string()};
+    folders.insert(folders.end(), options_.include_dirs.begin(), options_.include_dirs.end());
+    if (!options_.library_dir.empty()) folders.push_back(options_.library_dir);
+    std::vector<CopyCandidate> candidates;
+    for (const std::string& folder : folders) {
+      std::string path = (fs::path(folder) / name).lexically_normal().string();
+      const auto same = [&](const CopyCandidate& c) { return c.path == path; };
+      if (std::none_of(candidates.begin(), candidates.end(), same))
+        candidates.push_back({folder, std::move(path)});
+    }
+    return candidates;
+  }
+
+  // The first candidate that exists, read once so that both passes see the same text; nullptr with
+  // problem set when none exists or the one found cannot be read.
+  const std::pair<const std::string, std::string>* FindCopy(std::string_view name, std::string& problem) {
+    const std::vector<CopyCandidate> candidates = CopyCandidates(name);
+    for (const auto& [folder, path] : candidates) {
+      auto it = files_.find(path);
+      if (it == files_.end() && !copy_failures_.contains(path)) {
+        std::string text, reason;
+        if (read_(path, text, reason)) {
+          it = files_.emplace(path, std::move(text)).first;
+        } else {
+          copy_failures_[path] = reason;
+        }
+      }
+      if (it != files_.end()) return &*it;
+      const std::string& reason = copy_failures_[path];
+      if (reason != NoSuchFile) {
+        problem = "cannot COPY '" + path + "': " + reason;
+        return nullptr;
+      }
+    }
+    problem = "cannot COPY '" + candidates.front().path + "': " + std::string(NoSuchFile);
+    if (candidates.size() > 1) {
+      problem += " (nor in";
+      for (size_t i = 1; i < candidates.size(); ++i)
+        problem += (i == 1 ? " '" : ", '") + candidates[i].folder + "'";
+      problem += ")";
+    }
+    return nullptr;
   }
 
   // ---- listing
@@ -751,6 +794,7 @@ class Assembler {
   }
 
   const SourceReader& read_;
+  const AssemblyOptions& options_;
   int pass_ = 1;
   int64_t location_ = RomStart;
   bool ended_ = false;
@@ -800,7 +844,7 @@ bool ReadSourceFile(const std::string& path, std::string& text, std::string& err
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = std::filesystem::exists(path, code) ? "cannot be read (no permission?)" : "no such file";
+    error = std::filesystem::exists(path, code) ? "cannot be read (no permission?)" : std::string(NoSuchFile);
     return false;
   }
   std::ostringstream contents;
@@ -813,8 +857,9 @@ bool ReadSourceFile(const std::string& path, std::string& text, std::string& err
   return true;
 }
 
-AssemblyResult Assemble(const std::string& path, std::string_view text, const SourceReader& read) {
-  return Assembler(read).Run(path, text);
+AssemblyResult Assemble(const std::string& path, std::string_view text, const SourceReader& read,
+                        const AssemblyOptions& options) {
+  return Assembler(read, options).Run(path, text);
 }
 
 }  // namespace tivaloren::assembler

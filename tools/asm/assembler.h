@@ -29,14 +29,22 @@ struct AssemblyResult {
   std::string listing;             // address, words and source line of every line
 };
 
-// Reads a whole file into text; on failure fills error with the reason and returns false.
+// Reads a whole file into text; on failure fills error with the reason and returns false. A reader sets
+// error to NoSuchFile when nothing is at path, so that COPY goes on to the next folder.
 using SourceReader = std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+
+inline constexpr std::string_view NoSuchFile = "no such file";
 
 bool ReadSourceFile(const std::string& path, std::string& text, std::string& error);
 
-// Assembles text, known as path; COPY names files relative to the including file's folder and reads
-// them with read.
+struct AssemblyOptions {
+  // COPY looks beside the copying file, then in these folders in order (-I), then in library_dir.
+  std::vector<std::string> include_dirs;
+  std::string library_dir;  // empty: no library folder
+};
+
+// Assembles text, known as path, reading the files named by COPY with read.
 AssemblyResult Assemble(const std::string& path, std::string_view text,
-                        const SourceReader& read = ReadSourceFile);
+                        const SourceReader& read = ReadSourceFile, const AssemblyOptions& options = {});
 
 }  // namespace tivaloren::assembler

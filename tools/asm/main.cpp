@@ -1,4 +1,4 @@
-// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING]
+// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [-I DIR]...
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -57,9 +57,14 @@ int Fail(const std::vector<PendingFile>& pending, const std::vector<std::string>
 int main(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
   std::string source, output, listing;
+  tivaloren::assembler::AssemblyOptions options{.include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR};
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
+  app.add_option("-I,--include", options.include_dirs,
+                 "folder where COPY looks after the copying file's own (repeatable); the library folder " +
+                     options.library_dir + " comes last")
+      ->check(CLI::ExistingDirectory);
   app.set_version_flag("--version", std::string(Program) + " 0.2.0");
   try {
     app.parse(argc, argv);
@@ -80,7 +85,8 @@ int main(int argc, char** argv) {
     std::cerr << Program << ": cannot read '" << source << "': " << reason << "\n";
     return Fail({}, outputs);
   }
-  const AssemblyResult result = tivaloren::assembler::Assemble(source, text);
+  const AssemblyResult result =
+      tivaloren::assembler::Assemble(source, text, tivaloren::assembler::ReadSourceFile, options);
   if (!result.errors.empty()) {
     for (const auto& error : result.errors) std::cerr << FormatDiagnostic(error) << "\n";
     std::cerr << Program << ": " << result.errors.size() << (result.errors.size() == 1 ? " error" : " errors")

@@ -1,0 +1,155 @@
+#include "tools/asm/assembly.h"
+
+#include <algorithm>
+
+namespace tivaloren::assembler {
+namespace {
+
+constexpr uint16_t NopWord = 0x1000;  // JMP $+2
+constexpr uint16_t RtWord = 0x045B;   // B *R11
+
+}  // namespace
+
+AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
+  files_[path] = std::string(text);
+  for (pass_ = 1; pass_ <= 2; ++pass_) {
+    location_ = RomStart;
+    ended_ = false;
+    serial_ = 0;
+    early_index_ = 0;
+    ProcessFile(files_.find(path)->first, files_[path], 0);
+  }
+  AssemblyResult result;
+  std::stable_sort(errors_.begin(), errors_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [serial, diagnostic] : errors_) result.errors.push_back(std::move(diagnostic));
+  if (result.errors.empty()) result.image.assign(rom_.begin(), rom_.begin() + image_size_);
+  result.listing = std::move(listing_);
+  return result;
+}
+
+void Assembly::ProcessFile(const std::string& path, std::string_view text, int depth) {
+  open_files_.push_back(path);
+  int number = 0;
+  size_t start = 0;
+  while (start <= text.size() && !ended_) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    ++number;
+    if (end == text.size() && line.empty()) break;  // nothing after the last newline
+    ProcessLine(path, number, line, depth);
+    start = end + 1;
+  }
+  open_files_.pop_back();
+}
+
+void Assembly::ProcessLine(const std::string& path, int number, std::string_view line, int depth) {
+  file_ = &path;
+  line_number_ = number;
+  text_ = line;
+  depth_ = depth;
+  ++serial_;
+  tokens_.clear();
+  pos_ = 0;
+  statement_start_ = location_;
+  statement_bytes_.clear();
+  placement_problem_.clear();
+  listed_value_.reset();
+  listed_ = false;
+  mnemonic_.clear();
+
+  const size_t first = SkipBlanks(line, 0);
+  if (line.empty() || line[0] == '*' || first == line.size() || line[first] == ';') {
+    List(false);
+    return;
+  }
+  fields_ = SplitFields(line);
+  if (fields_.mnemonic.column == 0) {
+    DefineLabel(location_);
+    List(true);
+    return;
+  }
+  mnemonic_ = ToUpper(fields_.mnemonic.text);
+  Statement();
+  if (pass_ == 2 && !placement_problem_.empty()) Error(fields_.mnemonic.column, placement_problem_);
+  List(true);
+}
+
+void Assembly::Statement() {
+  if (const Directive* directive = FindDirective(mnemonic_)) {
+    if (directive->takes_operands && !TokenizeOperands()) {
+      DefineLabel(location_);
+      return;
+    }
+    (this->*directive->handler)();
+    return;
+  }
+  if (mnemonic_ == "NOP" || mnemonic_ == "RT") {
+    StartInstruction();
+    EmitWord(mnemonic_ == "NOP" ? NopWord : RtWord);
+    return;
+  }
+  for (const InstructionInfo& info : InstructionSet()) {
+    if (info.mnemonic == mnemonic_) {
+      StartInstruction();
+      if (info.format == InstructionFormat::NoOperand) {
+        EmitWord(info.opcode);  // anything after it is a comment
+      } else if (!TokenizeOperands() || !Instruction(info)) {
+        EmitWord(info.opcode);  // a syntax error costs one word in both passes
+      }
+      return;
+    }
+  }
+  DefineLabel(location_);
+  Error(fields_.mnemonic.column, "unknown mnemonic '" + std::string(fields_.mnemonic.text) + "'");
+}
+
+// Errors that need every symbol are found in the second pass; definitions in the first.
+void Assembly::Error(int column, std::string message) {
+  if (pass_ == 2) Report(column, std::move(message));
+}
+
+void Assembly::EarlyError(int column, std::string message) {
+  if (pass_ == 1) Report(column, std::move(message));
+}
+
+void Assembly::Report(int column, std::string message) {
+  errors_.emplace_back(serial_, Diagnostic{*file_, line_number_, column, std::move(message)});
+}
+
+std::optional<int32_t> Assembly::Lookup(const std::string& name) const {
+  if (auto n = RegisterNumber(name)) return n;
+  auto it = symbols_.find(name);
+  if (it == symbols_.end()) return std::nullopt;
+  return it->second.value;
+}
+
+void Assembly::DefineLabel(int64_t value) {
+  if (fields_.label.column == 0) return;
+  std::string_view name = fields_.label.text;
+  if (name.ends_with(':')) name.remove_suffix(1);
+  const std::string upper = ToUpper(name);
+  if (pass_ == 2) {
+    // Sizes depend on the syntax alone, so both passes see the same addresses.
+    auto it = symbols_.find(upper);
+    if (it != symbols_.end() && it->second.serial == serial_ &&
+        it->second.value != static_cast<int32_t>(value)) {
+      Report(fields_.label.column, "internal error: '" + std::string(name) + "' moved between the passes");
+    }
+    return;
+  }
+  if (!IsValidLabel(name)) {
+    EarlyError(fields_.label.column, "bad label '" + std::string(fields_.label.text) + "'");
+  } else if (LooksLikeRegister(name)) {
+    EarlyError(fields_.label.column, "'" + std::string(name) + "' is a register name, not a label");
+  } else if (auto it = symbols_.find(upper); it != symbols_.end()) {
+    EarlyError(fields_.label.column, "duplicate label '" + std::string(name) + "' (first defined at " +
+                                         it->second.file + ":" + std::to_string(it->second.line) + ")");
+  } else {
+    symbols_[upper] = {static_cast<int32_t>(value), *file_, line_number_, serial_};
+  }
+}
+
+}  // namespace tivaloren::assembler

@@ -1,0 +1,144 @@
+// One run of the assembler: two passes over the source and its COPY files. The declarations are grouped
+// by the file that implements them.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/instruction_set.h"
+#include "tools/asm/assembler.h"
+#include "tools/asm/expression.h"
+#include "tools/asm/source_line.h"
+
+namespace tivaloren::assembler {
+
+inline constexpr int64_t MemoryEnd = 0x10000;
+
+// Mode in bits 5-4, register in bits 3-0, and the extension word of modes @EXPR and @EXPR(Rn).
+struct GeneralOperand {
+  uint16_t field = 0;
+  std::optional<uint16_t> word;
+};
+
+class Assembly {
+ public:
+  Assembly(const SourceReader& read, const AssemblyOptions& options) : read_(read), options_(options) {}
+
+  AssemblyResult Run(const std::string& path, std::string_view text);
+
+ private:
+  using Handler = void (Assembly::*)();
+
+  struct Symbol {
+    int32_t value;
+    std::string file;
+    int line;
+    int serial;
+  };
+
+  struct Directive {
+    std::string_view name;
+    Handler handler;
+    bool takes_operands;
+  };
+
+  struct CopyCandidate {
+    std::string folder, path;
+  };
+
+  // assembly.cpp: passes, lines, statements, diagnostics and symbols
+  void ProcessFile(const std::string& path, std::string_view text, int depth);
+  void ProcessLine(const std::string& path, int number, std::string_view line, int depth);
+  void Statement();
+  void Error(int column, std::string message);       // found in the second pass, when every symbol is known
+  void EarlyError(int column, std::string message);  // found in the first pass
+  void Report(int column, std::string message);
+  std::optional<int32_t> Lookup(const std::string& name) const;
+  void DefineLabel(int64_t value);
+
+  // operands.cpp: the operand field's tokens, expressions and addressing modes
+  bool TokenizeOperands();
+  int Column() const;
+  bool AtEnd() const { return pos_ >= tokens_.size(); }
+  bool Next(TokenKind kind) const { return pos_ < tokens_.size() && tokens_[pos_].kind == kind; }
+  bool Comma();
+  bool EndOfOperands();
+  bool Expression(ExpressionValue& value, bool stop_before_final_plus = false);
+  std::optional<int32_t> Checked(const ExpressionValue& value, int column, int32_t low, int32_t high,
+                                 const std::string& what);
+  bool Value(int32_t low, int32_t high, const std::string& what, int32_t& result);
+  bool Register(std::optional<int32_t>& n, bool stop_before_final_plus = false);
+  bool Register(uint16_t& n);
+  bool General(GeneralOperand& operand);
+  bool JumpDisplacement(int32_t& displacement);
+
+  // instructions.cpp: encoding and placing bytes
+  bool Instruction(const InstructionInfo& info);
+  void StartInstruction();
+  void EmitByte(uint8_t value);
+  void EmitWord(uint16_t value);
+
+  // directives.cpp
+  static const Directive* FindDirective(std::string_view name);
+  std::optional<int32_t> EarlyValue(int32_t low, int32_t high, const std::string& what);
+  void Aorg();
+  void Bss();
+  void Equ();
+  void Even();
+  void End();
+  void Ignored();
+  void Data();
+  void Byte();
+  void Text();
+
+  // copy.cpp: COPY and the search for its file
+  void Copy();
+  std::vector<CopyCandidate> CopyCandidates(std::string_view name) const;
+  const std::pair<const std::string, std::string>* FindCopy(std::string_view name, std::string& problem);
+
+  // listing.cpp
+  void List(bool with_code);
+
+  const SourceReader& read_;
+  const AssemblyOptions& options_;
+  int pass_ = 1;
+  int64_t location_ = RomStart;
+  bool ended_ = false;
+
+  // The line being assembled.
+  const std::string* file_ = nullptr;
+  int line_number_ = 0;
+  std::string_view text_;
+  int depth_ = 0;
+  int serial_ = 0;  // the same line has the same serial in both passes
+  Fields fields_;
+  std::string mnemonic_;
+  std::vector<Token> tokens_;
+  size_t pos_ = 0;
+  int64_t statement_start_ = RomStart;
+  std::vector<uint8_t> statement_bytes_;
+  std::string placement_problem_;
+  std::optional<int32_t> listed_value_;
+  bool listed_ = false;
+
+  std::map<std::string, Symbol> symbols_;
+  std::map<std::string, std::string> files_;  // read once, so both passes see the same text
+  std::map<std::string, std::string> copy_failures_;
+  std::vector<std::string> open_files_;  // the COPY chain of the line being assembled
+  std::vector<std::optional<int32_t>> early_values_;
+  size_t early_index_ = 0;
+
+  std::array<uint8_t, RomEnd - RomStart> rom_{};
+  std::bitset<RomEnd - RomStart> placed_;
+  size_t image_size_ = 0;
+  std::vector<std::pair<int, Diagnostic>> errors_;
+  std::string listing_;
+};
+
+}  // namespace tivaloren::assembler

@@ -13,21 +13,36 @@ namespace tivaloren::assembler {
 inline constexpr uint16_t RomStart = 0x4000;
 inline constexpr uint32_t RomEnd = 0x8000;  // one past the last ROM byte
 
+enum class Severity : uint8_t { Error, Warning };
+
 struct Diagnostic {
   std::string file;
   int line;    // 1-based
   int column;  // 1-based
   std::string message;
+  Severity severity = Severity::Error;
 };
 
-// "file:line:column: error: message"
+// "file:line:column: error: message" (or "warning:"), control bytes written as \xNN.
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
 
-struct AssemblyResult {
-  std::vector<Diagnostic> errors;  // in source order; empty on success
-  std::vector<uint8_t> image;      // bytes from 4000 up to the highest byte placed; gaps are 00
-  std::string listing;             // address, words and source line of every line
+struct SymbolEntry {
+  std::string name;  // as first written
+  uint16_t value;
+  std::string file;  // where it is defined
+  int line;
 };
+
+struct AssemblyResult {
+  std::vector<Diagnostic> errors;    // in source order; empty on success
+  std::vector<Diagnostic> warnings;  // in source order; they do not stop the output
+  std::vector<uint8_t> image;        // bytes from 4000 up to the highest byte placed; gaps are 00
+  std::string listing;               // address, words and source line of every line, then the symbols
+  std::vector<SymbolEntry> symbols;  // labels and EQUs, sorted by upper-case name
+};
+
+// One symbol per line: "NAME >XXXX file.asm:LINE".
+std::string FormatSymbols(const std::vector<SymbolEntry>& symbols);
 
 // Reads a whole file into text; on failure fills error with the reason and returns false. A reader sets
 // error to NoSuchFile when nothing is at path, so that COPY goes on to the next folder.

@@ -18,12 +18,20 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
     serial_ = 0;
     early_index_ = 0;
     ProcessFile(files_.find(path)->first, files_[path], 0);
+    DefinePendingLabels(location_);
   }
   AssemblyResult result;
   std::stable_sort(errors_.begin(), errors_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [serial, diagnostic] : errors_) result.errors.push_back(std::move(diagnostic));
+  for (auto& [serial, diagnostic] : errors_) {
+    auto& list = diagnostic.severity == Severity::Warning ? result.warnings : result.errors;
+    list.push_back(std::move(diagnostic));
+  }
   if (result.errors.empty()) result.image.assign(rom_.begin(), rom_.begin() + image_size_);
+  for (const auto& [name, symbol] : symbols_) {
+    result.symbols.push_back(
+        {symbol.spelling, static_cast<uint16_t>(symbol.value), symbol.file, symbol.line});
+  }
   result.listing = std::move(listing_);
   return result;
 }
@@ -54,6 +62,7 @@ void Assembly::ProcessLine(const std::string& path, int number, std::string_view
   tokens_.clear();
   pos_ = 0;
   statement_start_ = location_;
+  dollar_ = location_;
   statement_bytes_.clear();
   placement_problem_.clear();
   listed_value_.reset();
@@ -67,7 +76,8 @@ void Assembly::ProcessLine(const std::string& path, int number, std::string_view
   }
   fields_ = SplitFields(line);
   if (fields_.mnemonic.column == 0) {
-    DefineLabel(location_);
+    // A label alone names the next statement, at that statement's aligned address.
+    pending_labels_.push_back(CurrentLabel());
     List(true);
     return;
   }
@@ -115,8 +125,17 @@ void Assembly::EarlyError(int column, std::string message) {
   if (pass_ == 1) Report(column, std::move(message));
 }
 
-void Assembly::Report(int column, std::string message) {
-  errors_.emplace_back(serial_, Diagnostic{*file_, line_number_, column, std::move(message)});
+void Assembly::Warning(int column, std::string message) {
+  if (pass_ == 2) Report(column, std::move(message), Severity::Warning);
+}
+
+void Assembly::Report(int column, std::string message, Severity severity) {
+  ReportAt({{}, file_, line_number_, column, serial_}, std::move(message), severity);
+}
+
+void Assembly::ReportAt(const LabelSite& site, std::string message, Severity severity) {
+  errors_.emplace_back(site.serial,
+                       Diagnostic{*site.file, site.line, site.column, std::move(message), severity});
 }
 
 std::optional<int32_t> Assembly::Lookup(const std::string& name) const {
@@ -126,29 +145,43 @@ std::optional<int32_t> Assembly::Lookup(const std::string& name) const {
   return it->second.value;
 }
 
-void Assembly::DefineLabel(int64_t value) {
-  if (fields_.label.column == 0) return;
+Assembly::LabelSite Assembly::CurrentLabel() const {
   std::string_view name = fields_.label.text;
   if (name.ends_with(':')) name.remove_suffix(1);
+  return {std::string(name), file_, line_number_, fields_.label.column, serial_};
+}
+
+void Assembly::DefineLabel(int64_t value) {
+  DefinePendingLabels(value);
+  if (fields_.label.column != 0) DefineSymbol(CurrentLabel(), value);
+}
+
+void Assembly::DefinePendingLabels(int64_t value) {
+  for (const LabelSite& site : pending_labels_) DefineSymbol(site, value);
+  pending_labels_.clear();
+}
+
+void Assembly::DefineSymbol(const LabelSite& site, int64_t value) {
+  const std::string& name = site.name;
   const std::string upper = ToUpper(name);
   if (pass_ == 2) {
     // Sizes depend on the syntax alone, so both passes see the same addresses.
     auto it = symbols_.find(upper);
-    if (it != symbols_.end() && it->second.serial == serial_ &&
+    if (it != symbols_.end() && it->second.serial == site.serial &&
         it->second.value != static_cast<int32_t>(value)) {
-      Report(fields_.label.column, "internal error: '" + std::string(name) + "' moved between the passes");
+      ReportAt(site, "internal error: '" + name + "' moved between the passes");
     }
     return;
   }
   if (!IsValidLabel(name)) {
-    EarlyError(fields_.label.column, "bad label '" + std::string(fields_.label.text) + "'");
+    ReportAt(site, "bad label '" + name + "'");
   } else if (LooksLikeRegister(name)) {
-    EarlyError(fields_.label.column, "'" + std::string(name) + "' is a register name, not a label");
+    ReportAt(site, "'" + name + "' is a register name, not a label");
   } else if (auto it = symbols_.find(upper); it != symbols_.end()) {
-    EarlyError(fields_.label.column, "duplicate label '" + std::string(name) + "' (first defined at " +
-                                         it->second.file + ":" + std::to_string(it->second.line) + ")");
+    ReportAt(site, "duplicate label '" + name + "' (first defined at " + it->second.file + ":" +
+                       std::to_string(it->second.line) + ")");
   } else {
-    symbols_[upper] = {static_cast<int32_t>(value), *file_, line_number_, serial_};
+    symbols_[upper] = {static_cast<int32_t>(value), name, *site.file, site.line, site.serial};
   }
 }
 

@@ -37,8 +37,18 @@ class Assembly {
 
   struct Symbol {
     int32_t value;
+    std::string spelling;  // as first written
     std::string file;
     int line;
+    int serial;
+  };
+
+  // Where a label is written: its diagnostics point there, whenever it is defined.
+  struct LabelSite {
+    std::string name;  // as written, without a trailing ':'
+    const std::string* file;
+    int line;
+    int column;
     int serial;
   };
 
@@ -58,9 +68,14 @@ class Assembly {
   void Statement();
   void Error(int column, std::string message);       // found in the second pass, when every symbol is known
   void EarlyError(int column, std::string message);  // found in the first pass
-  void Report(int column, std::string message);
+  void Warning(int column, std::string message);     // second pass
+  void Report(int column, std::string message, Severity severity = Severity::Error);
+  void ReportAt(const LabelSite& site, std::string message, Severity severity = Severity::Error);
   std::optional<int32_t> Lookup(const std::string& name) const;
-  void DefineLabel(int64_t value);
+  LabelSite CurrentLabel() const;
+  void DefineLabel(int64_t value);  // the labels waiting for this statement, and its own
+  void DefinePendingLabels(int64_t value);
+  void DefineSymbol(const LabelSite& site, int64_t value);
 
   // operands.cpp: the operand field's tokens, expressions and addressing modes
   bool TokenizeOperands();
@@ -122,12 +137,14 @@ class Assembly {
   std::vector<Token> tokens_;
   size_t pos_ = 0;
   int64_t statement_start_ = RomStart;
+  int64_t dollar_ = RomStart;  // the value of $: the statement's address, or the DATA or BYTE item's
   std::vector<uint8_t> statement_bytes_;
   std::string placement_problem_;
   std::optional<int32_t> listed_value_;
   bool listed_ = false;
 
-  std::map<std::string, Symbol> symbols_;
+  std::map<std::string, Symbol> symbols_;     // by upper-case name
+  std::vector<LabelSite> pending_labels_;     // labels alone on their lines, waiting for a statement
   std::map<std::string, std::string> files_;  // read once, so both passes see the same text
   std::map<std::string, std::string> copy_failures_;
   std::vector<std::string> open_files_;  // the COPY chain of the line being assembled

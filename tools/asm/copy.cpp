@@ -6,6 +6,7 @@
 #include "tools/asm/assembly.h"
 
 namespace tivaloren::assembler {
+
 namespace {
 
 constexpr int MaxCopyDepth = 16;
@@ -13,7 +14,8 @@ constexpr int MaxCopyDepth = 16;
 }  // namespace
 
 void Assembly::Copy() {
-  DefineLabel(location_);
+  if (fields_.label.column != 0)
+    pending_labels_.push_back(CurrentLabel());  // it names the first statement copied
   std::string_view name = fields_.operands.text;
   if (name.empty()) {
     Error(Column(), "COPY needs a file name");

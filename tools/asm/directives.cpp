@@ -55,6 +55,10 @@ std::optional<int32_t> Assembly::EarlyValue(int32_t low, int32_t high, const std
                            " to " + std::to_string(high) + ")");
   } else {
     result = value.value;
+    if (value.wrapped) {
+      Report(value.wrapped->column, "value wrapped modulo >10000: " + value.wrapped->message,
+             Severity::Warning);
+    }
   }
   early_values_.push_back(result);
   return result;
@@ -78,6 +82,7 @@ void Assembly::Bss() {
 }
 
 void Assembly::Equ() {
+  DefinePendingLabels(location_);
   auto value = EarlyValue(-32768, 0xFFFF, "EQU value");
   if (fields_.label.column == 0) {
     EarlyError(fields_.mnemonic.column, "EQU needs a label");
@@ -105,6 +110,7 @@ void Assembly::Ignored() { DefineLabel(location_); }
 void Assembly::Data() {
   StartInstruction();
   do {
+    dollar_ = location_;  // $ is the address of each item
     int32_t value = 0;
     if (!Value(-32768, 65535, "word value", value)) return;
     EmitWord(static_cast<uint16_t>(value));
@@ -114,8 +120,14 @@ void Assembly::Data() {
 void Assembly::Byte() {
   DefineLabel(location_);
   do {
+    dollar_ = location_;
+    const int column = Column();
     int32_t value = 0;
-    if (!Value(-128, 255, "byte value", value)) return;
+    if (!Value(-32768, 65535, "byte value", value)) return;
+    if (value < -128 || value > 255) {
+      Warning(column, "byte value " + std::to_string(value) + " does not fit in a byte; its low byte >" +
+                          Hex2(static_cast<uint8_t>(value)) + " is kept");
+    }
     EmitByte(static_cast<uint8_t>(value));
   } while (!AtEnd() && Comma());
 }

@@ -56,10 +56,10 @@ bool Assembly::Instruction(const InstructionInfo& info) {
       word |= static_cast<uint16_t>(value << 6 | source.field);
       break;
     case CruMultiple:
-      if (!General(source) || !Comma() || !Value(1, 16, "CRU bit count", value) || !EndOfOperands()) {
+      if (!General(source) || !Comma() || !Value(0, 16, "CRU bit count", value) || !EndOfOperands()) {
         return false;
       }
-      word |= static_cast<uint16_t>((value & 0xF) << 6 | source.field);  // 16 is written as 0
+      word |= static_cast<uint16_t>((value & 0xF) << 6 | source.field);  // 0 and 16 both mean 16
       break;
     case Jump:
       if (!JumpDisplacement(value) || !EndOfOperands()) return false;

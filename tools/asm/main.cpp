@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   }
   const AssemblyResult result =
       tivaloren::assembler::Assemble(source, text, tivaloren::assembler::ReadSourceFile, options);
+  for (const auto& warning : result.warnings) std::cerr << FormatDiagnostic(warning) << "\n";
   if (!result.errors.empty()) {
     for (const auto& error : result.errors) std::cerr << FormatDiagnostic(error) << "\n";
     std::cerr << Program << ": " << result.errors.size() << (result.errors.size() == 1 ? " error" : " errors")

@@ -2,7 +2,19 @@
 
 namespace tivaloren::assembler {
 
+// The operand field ends at the first blank outside quotes and after its last comma. A comment that
+// starts like the rest of an expression means a blank cut the field short: that is an error, never a
+// shorter operand.
 bool Assembly::TokenizeOperands() {
+  static constexpr std::string_view Continuations = "+-*/%&|^~(),";
+  const std::string_view rest = fields_.rest.text;
+  if (fields_.rest.column != 0 && (Continuations.find(rest[0]) != std::string_view::npos ||
+                                   rest.starts_with("<<") || rest.starts_with(">>"))) {
+    Error(fields_.operands.column + static_cast<int>(fields_.operands.text.size()),
+          "blank inside the operand field: '" + std::string(rest.substr(0, 12)) +
+              "...' would be read as a comment (remove the blank, or start a comment with ';')");
+    return false;
+  }
   SourceError error;
   if (Tokenize(fields_.operands.text, fields_.operands.column, tokens_, error)) return true;
   Error(error.column, error.message);
@@ -40,8 +52,8 @@ bool Assembly::Expression(ExpressionValue& value, bool stop_before_final_plus) {
     Error(Column(), "missing operand");
     return false;
   }
-  if (ParseExpression(tokens_, pos_, lookup, static_cast<int32_t>(statement_start_), stop_before_final_plus,
-                      value, error)) {
+  if (ParseExpression(tokens_, pos_, lookup, static_cast<int32_t>(dollar_), stop_before_final_plus, value,
+                      error)) {
     return true;
   }
   Error(error.column, error.message);
@@ -59,6 +71,7 @@ std::optional<int32_t> Assembly::Checked(const ExpressionValue& value, int colum
     Error(value.value_error->column, value.value_error->message);
     return std::nullopt;
   }
+  if (value.wrapped) Warning(value.wrapped->column, "value wrapped modulo >10000: " + value.wrapped->message);
   if (value.value < low || value.value > high) {
     Error(column, what + " out of range: " + std::to_string(value.value) + " (" + std::to_string(low) +
                       " to " + std::to_string(high) + ")");

@@ -58,6 +58,9 @@ Fields SplitFields(std::string_view line) {
     end = FieldEnd(line, next);
   }
   fields.operands.text = line.substr(start, end - start);
+  if (const size_t rest = SkipBlanks(line, end); rest < line.size()) {
+    fields.rest = {line.substr(rest), static_cast<int>(rest) + 1};
+  }
   return fields;
 }
 

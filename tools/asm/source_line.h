@@ -15,6 +15,7 @@ struct Field {
 
 struct Fields {
   Field label, mnemonic, operands;
+  Field rest;  // what follows the operands after blanks: a comment
 };
 
 // LABEL MNEMONIC OPERANDS comment. The label starts in column 1; an indented first field ending

@@ -148,8 +148,13 @@ TEST(Assembler, ListingShowsAddressWordsAndSourceLine) {
             "400A  0004\n"
             "400C  41 42 43 44 45        TEXT 'ABCDEFG'\n"
             "4011  46 47\n"
-            "      =0007           N     EQU 7\n");
+            "      =0007           N     EQU 7\n"
+            "\n"
+            "Symbols\n"
+            "N >0007 t.asm:5\n"
+            "START >4000 t.asm:2\n");
 }
+
 
 // Files named by COPY are found beside the file that copies them.
 class CopyTest : public ::testing::Test {
@@ -226,6 +231,19 @@ TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheS
                                          },
                                          {.include_dirs = {"inc"}, .library_dir = {}});
   EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
+}
+
+// Labels and EQUs as first written, sorted by name, with their value and defining file and line.
+TEST_F(CopyTest, SymbolsNameTheirValueAndWhereTheyAreDefined) {
+  files["main.asm"] = "start  DATA 1\nNeg    EQU -1\n  COPY 'lib.asm'\nalone:\n  BYTE 2\n";
+  files["lib.asm"] = "\nAFTER  DATA start\n";
+  const AssemblyResult result = Run("main.asm");
+  ASSERT_EQ(Errors(result), "");
+  EXPECT_EQ(FormatSymbols(result.symbols),
+            "AFTER >4002 lib.asm:2\n"
+            "alone >4004 main.asm:4\n"
+            "Neg >FFFF main.asm:2\n"
+            "start >4000 main.asm:1\n");
 }
 
 struct ErrorCase {

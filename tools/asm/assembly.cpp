@@ -33,6 +33,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
         {symbol.spelling, static_cast<uint16_t>(symbol.value), symbol.file, symbol.line});
   }
   result.listing = std::move(listing_);
+  if (!result.symbols.empty()) result.listing += "\nSymbols\n" + FormatSymbols(result.symbols);
   return result;
 }
 

@@ -1,4 +1,4 @@
-// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [-I DIR]...
+// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]...
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -56,11 +56,12 @@ int Fail(const std::vector<PendingFile>& pending, const std::vector<std::string>
 
 int main(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
-  std::string source, output, listing;
+  std::string source, output, listing, symbols;
   tivaloren::assembler::AssemblyOptions options{.include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR};
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
+  app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line");
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
                      options.library_dir + " comes last")
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : 1;
   }
-  const std::vector<std::string> outputs{output, listing};
+  const std::vector<std::string> outputs{output, listing, symbols};
   for (const std::string& path : outputs) {
     std::error_code ignored;
     if (!path.empty() && fs::equivalent(path, source, ignored)) {
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
     if (!WriteTemporary(listing, result.listing.data(), result.listing.size(), pending.back())) {
       return Fail(pending, outputs);
     }
+  }
+  if (!symbols.empty()) {
+    pending.emplace_back();
+    const std::string text = FormatSymbols(result.symbols);
+    if (!WriteTemporary(symbols, text.data(), text.size(), pending.back())) return Fail(pending, outputs);
   }
   for (const PendingFile& file : pending) {
     std::error_code error;

@@ -155,7 +155,6 @@ TEST(Assembler, ListingShowsAddressWordsAndSourceLine) {
             "START >4000 t.asm:2\n");
 }
 
-
 // Files named by COPY are found beside the file that copies them.
 class CopyTest : public ::testing::Test {
  protected:
@@ -253,6 +252,14 @@ struct ErrorCase {
 
 const ErrorCase BadSources[] = {
     {"  FOO R1", "t.asm:1:3: error: unknown mnemonic 'FOO'"},
+    {"MOV R1,R2",
+     "t.asm:1:5: error: unknown mnemonic 'R1,R2'; 'MOV' in column 1 is read as a label: indent an "
+     "instruction "
+     "by at least one blank"},
+    {"data 1",
+     "t.asm:1:6: error: unknown mnemonic '1'; 'data' in column 1 is read as a label: indent an instruction "
+     "by "
+     "at least one blank"},
     {"  MOV R1", "t.asm:1:9: error: missing operand"},
     {"  MOV R1 R2", "t.asm:1:9: error: missing operand"},
     {"  MOV R1,R2,R3", "t.asm:1:12: error: too many operands"},

@@ -99,6 +99,9 @@ const DiagnosticCase Warnings[] = {
     {"  BYTE 1,>1234",
      "t.asm:1:10: warning: byte value 4660 does not fit in a byte; its low byte >34 is kept\n"},
     {"  DATA -1, >FFFF, -32768, 1<<15", ""},
+    {"RTWP\n  DATA 1",
+     "t.asm:1:1: warning: 'RTWP' in column 1 is read as a label: indent an instruction by at least one "
+     "blank\n"},
 };
 
 TEST(TiRules, WrappedValuesAreWarnedAbout) {

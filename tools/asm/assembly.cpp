@@ -8,6 +8,8 @@ namespace {
 constexpr uint16_t NopWord = 0x1000;  // JMP $+2
 constexpr uint16_t RtWord = 0x045B;   // B *R11
 
+std::string WithSemicolon(const std::string& hint) { return hint.empty() ? hint : "; " + hint; }
+
 }  // namespace
 
 AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
@@ -79,6 +81,7 @@ void Assembly::ProcessLine(const std::string& path, int number, std::string_view
   if (fields_.mnemonic.column == 0) {
     // A label alone names the next statement, at that statement's aligned address.
     pending_labels_.push_back(CurrentLabel());
+    if (const std::string hint = ColumnOneHint(); !hint.empty()) Warning(1, hint);
     List(true);
     return;
   }
@@ -114,7 +117,21 @@ void Assembly::Statement() {
     }
   }
   DefineLabel(location_);
-  Error(fields_.mnemonic.column, "unknown mnemonic '" + std::string(fields_.mnemonic.text) + "'");
+  Error(fields_.mnemonic.column,
+        "unknown mnemonic '" + std::string(fields_.mnemonic.text) + "'" + WithSemicolon(ColumnOneHint()));
+}
+
+bool Assembly::IsMnemonic(const std::string& upper) {
+  if (upper == "NOP" || upper == "RT" || FindDirective(upper) != nullptr) return true;
+  return std::any_of(InstructionSet().begin(), InstructionSet().end(),
+                     [&](const InstructionInfo& info) { return info.mnemonic == upper; });
+}
+
+// A statement written in column 1 reads as a label followed by its operands as the mnemonic.
+std::string Assembly::ColumnOneHint() const {
+  if (fields_.label.column != 1 || !IsMnemonic(ToUpper(fields_.label.text))) return {};
+  return "'" + std::string(fields_.label.text) +
+         "' in column 1 is read as a label: indent an instruction by at least one blank";
 }
 
 // Errors that need every symbol are found in the second pass; definitions in the first.

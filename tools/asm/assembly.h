@@ -66,6 +66,8 @@ class Assembly {
   void ProcessFile(const std::string& path, std::string_view text, int depth);
   void ProcessLine(const std::string& path, int number, std::string_view line, int depth);
   void Statement();
+  static bool IsMnemonic(const std::string& upper);  // an instruction or a directive
+  std::string ColumnOneHint() const;
   void Error(int column, std::string message);       // found in the second pass, when every symbol is known
   void EarlyError(int column, std::string message);  // found in the first pass
   void Warning(int column, std::string message);     // second pass

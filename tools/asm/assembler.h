@@ -50,6 +50,11 @@ using SourceReader = std::function<bool(const std::string& path, std::string& te
 
 inline constexpr std::string_view NoSuchFile = "no such file";
 
+// Far above any real program: a source file larger than this is refused, and so is a source whose
+// COPY files (each time they are copied) add up to more.
+inline constexpr size_t MaxSourceBytes = size_t{16} << 20;
+
+// Reads only a regular file, opened once; a FIFO, device, directory or socket is refused at once.
 bool ReadSourceFile(const std::string& path, std::string& text, std::string& error);
 
 struct AssemblyOptions {

@@ -19,7 +19,9 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
     ended_ = false;
     serial_ = 0;
     early_index_ = 0;
+    expanded_bytes_ = 0;
     ProcessFile(files_.find(path)->first, files_[path], 0);
+    if (aborted_) break;
     DefinePendingLabels(location_);
   }
   AssemblyResult result;
@@ -50,10 +52,26 @@ void Assembly::ProcessFile(const std::string& path, std::string_view text, int d
     if (line.ends_with('\r')) line.remove_suffix(1);
     ++number;
     if (end == text.size() && line.empty()) break;  // nothing after the last newline
+    if (!WithinExpansionLimit(path, number, line.size() + 1)) break;
     ProcessLine(path, number, line, depth);
     start = end + 1;
   }
   open_files_.pop_back();
+}
+
+// COPY can multiply a source (files that copy the next one many times); past the limit the run stops
+// with the COPY chain that got there.
+bool Assembly::WithinExpansionLimit(const std::string& path, int number, size_t bytes) {
+  expanded_bytes_ += bytes;
+  if (expanded_bytes_ <= MaxSourceBytes) return true;
+  std::string chain;
+  for (const auto& [file, line] : copy_sites_) chain += *file + ":" + std::to_string(line) + " -> ";
+  file_ = &path;
+  line_number_ = number;
+  Report(1, "the source and its COPY files add up to more than " + std::to_string(MaxSourceBytes >> 20) +
+                " MB (" + chain + path + "); is a file copied over and over?");
+  ended_ = aborted_ = true;
+  return false;
 }
 
 void Assembly::ProcessLine(const std::string& path, int number, std::string_view line, int depth) {

@@ -64,6 +64,7 @@ class Assembly {
 
   // assembly.cpp: passes, lines, statements, diagnostics and symbols
   void ProcessFile(const std::string& path, std::string_view text, int depth);
+  bool WithinExpansionLimit(const std::string& path, int number, size_t bytes);
   void ProcessLine(const std::string& path, int number, std::string_view line, int depth);
   void Statement();
   static bool IsMnemonic(const std::string& upper);  // an instruction or a directive
@@ -127,6 +128,8 @@ class Assembly {
   int pass_ = 1;
   int64_t location_ = RomStart;
   bool ended_ = false;
+  bool aborted_ = false;       // a limit was passed: no second pass
+  size_t expanded_bytes_ = 0;  // source lines read in this pass, each COPY counted every time
 
   // The line being assembled.
   const std::string* file_ = nullptr;
@@ -149,7 +152,8 @@ class Assembly {
   std::vector<LabelSite> pending_labels_;     // labels alone on their lines, waiting for a statement
   std::map<std::string, std::string> files_;  // read once, so both passes see the same text
   std::map<std::string, std::string> copy_failures_;
-  std::vector<std::string> open_files_;  // the COPY chain of the line being assembled
+  std::vector<std::string> open_files_;                         // the COPY chain of the line being assembled
+  std::vector<std::pair<const std::string*, int>> copy_sites_;  // file and line of each COPY in that chain
   std::vector<std::optional<int32_t>> early_values_;
   size_t early_index_ = 0;
 

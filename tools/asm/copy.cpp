@@ -1,12 +1,9 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "tools/asm/assembly.h"
 
 namespace tivaloren::assembler {
-
 namespace {
 
 constexpr int MaxCopyDepth = 16;
@@ -14,8 +11,8 @@ constexpr int MaxCopyDepth = 16;
 }  // namespace
 
 void Assembly::Copy() {
-  if (fields_.label.column != 0)
-    pending_labels_.push_back(CurrentLabel());  // it names the first statement copied
+  // A label on COPY names the first statement copied.
+  if (fields_.label.column != 0) pending_labels_.push_back(CurrentLabel());
   std::string_view name = fields_.operands.text;
   if (name.empty()) {
     Error(Column(), "COPY needs a file name");
@@ -41,7 +38,9 @@ void Assembly::Copy() {
   }
   // The COPY line itself is listed before the lines it brings in.
   List(true);
+  copy_sites_.emplace_back(file_, line_number_);
   ProcessFile(file->first, file->second, depth_ + 1);
+  copy_sites_.pop_back();
   placement_problem_.clear();
   listed_ = true;
 }
@@ -92,27 +91,6 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
     problem += ")";
   }
   return nullptr;
-}
-
-bool ReadSourceFile(const std::string& path, std::string& text, std::string& error) {
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = "is a directory";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::filesystem::exists(path, code) ? "cannot be read (no permission?)" : std::string(NoSuchFile);
-    return false;
-  }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) {
-    error = "read failed";
-    return false;
-  }
-  text = contents.str();
-  return true;
 }
 
 }  // namespace tivaloren::assembler

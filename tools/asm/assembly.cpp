@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint16_t NopWord = 0x1000;  // JMP $+2
 constexpr uint16_t RtWord = 0x045B;   // B *R11
+constexpr uint16_t XopWord = 0x2C00;  // XOP src,n: n in bits 9-6
 
 std::string WithSemicolon(const std::string& hint) { return hint.empty() ? hint : "; " + hint; }
 
@@ -20,6 +21,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
     serial_ = 0;
     early_index_ = 0;
     expanded_bytes_ = 0;
+    locals_seen_.clear();
     ProcessFile(files_.find(path)->first, files_[path], 0);
     if (aborted_) break;
     DefinePendingLabels(location_);
@@ -123,6 +125,15 @@ void Assembly::Statement() {
     EmitWord(mnemonic_ == "NOP" ? NopWord : RtWord);
     return;
   }
+  if (const auto xop = defined_xops_.find(mnemonic_);
+      xop != defined_xops_.end() && xop->second.second < serial_) {
+    StartInstruction();
+    GeneralOperand source;
+    const bool parsed = TokenizeOperands() && General(source) && EndOfOperands();
+    EmitWord(static_cast<uint16_t>(XopWord | xop->second.first << 6 | (parsed ? source.field : 0)));
+    if (parsed && source.word) EmitWord(*source.word);
+    return;
+  }
   for (const InstructionInfo& info : InstructionSet()) {
     if (info.mnemonic == mnemonic_) {
       StartInstruction();
@@ -176,9 +187,29 @@ void Assembly::ReportAt(const LabelSite& site, std::string message, Severity sev
 
 std::optional<int32_t> Assembly::Lookup(const std::string& name) const {
   if (auto n = RegisterNumber(name)) return n;
+  if (name.starts_with('!') || name.starts_with("-!")) return LookupLocal(name);
   auto it = symbols_.find(name);
   if (it == symbols_.end()) return std::nullopt;
   return it->second.value;
+}
+
+// -!!NAME is the second local label NAME before this point (this line's own counts as before it),
+// !!NAME the second after it.
+std::optional<int32_t> Assembly::LookupLocal(const std::string& reference) const {
+  const bool backward = reference[0] == '-';
+  const size_t first = backward ? 1 : 0;
+  const size_t marks = reference.find_first_not_of('!', first) == std::string::npos
+                           ? reference.size() - first
+                           : reference.find_first_not_of('!', first) - first;
+  const std::string name = reference.substr(first + marks);
+  const auto definitions = locals_.find(name);
+  if (definitions == locals_.end()) return std::nullopt;
+  const auto seen_it = locals_seen_.find(name);
+  const int64_t seen = seen_it == locals_seen_.end() ? 0 : seen_it->second;
+  const int64_t index =
+      backward ? seen - static_cast<int64_t>(marks) : seen + static_cast<int64_t>(marks) - 1;
+  if (index < 0 || index >= static_cast<int64_t>(definitions->second.size())) return std::nullopt;
+  return definitions->second[static_cast<size_t>(index)];
 }
 
 Assembly::LabelSite Assembly::CurrentLabel() const {
@@ -200,6 +231,7 @@ void Assembly::DefinePendingLabels(int64_t value) {
 void Assembly::DefineSymbol(const LabelSite& site, int64_t value) {
   const std::string& name = site.name;
   const std::string upper = ToUpper(name);
+  if (name.starts_with('!')) return DefineLocal(site, value);
   if (pass_ == 2) {
     // Sizes depend on the syntax alone, so both passes see the same addresses.
     auto it = symbols_.find(upper);
@@ -218,6 +250,21 @@ void Assembly::DefineSymbol(const LabelSite& site, int64_t value) {
                        std::to_string(it->second.line) + ")");
   } else {
     symbols_[upper] = {static_cast<int32_t>(value), name, *site.file, site.line, site.serial};
+  }
+}
+
+// Local labels (!, !name) may repeat; references count them from the point of use.
+void Assembly::DefineLocal(const LabelSite& site, int64_t value) {
+  const std::string name = ToUpper(site.name.substr(1));
+  if (!name.empty() && !IsValidLabel(name)) {
+    if (pass_ == 1) ReportAt(site, "bad local label '" + site.name + "'");
+    return;
+  }
+  const size_t index = locals_seen_[name]++;
+  std::vector<int32_t>& definitions = locals_[name];
+  if (pass_ == 1) definitions.push_back(static_cast<int32_t>(value));
+  if (pass_ == 2 && (index >= definitions.size() || definitions[index] != static_cast<int32_t>(value))) {
+    ReportAt(site, "internal error: '" + site.name + "' moved between the passes");
   }
 }
 

@@ -75,12 +75,15 @@ class Assembly {
   void Report(int column, std::string message, Severity severity = Severity::Error);
   void ReportAt(const LabelSite& site, std::string message, Severity severity = Severity::Error);
   std::optional<int32_t> Lookup(const std::string& name) const;
+  std::optional<int32_t> LookupLocal(const std::string& reference) const;
+  void DefineLocal(const LabelSite& site, int64_t value);
   LabelSite CurrentLabel() const;
   void DefineLabel(int64_t value);  // the labels waiting for this statement, and its own
   void DefinePendingLabels(int64_t value);
   void DefineSymbol(const LabelSite& site, int64_t value);
 
   // operands.cpp: the operand field's tokens, expressions and addressing modes
+  bool OperandFieldComplete();  // no blank has cut the field short
   bool TokenizeOperands();
   int Column() const;
   bool AtEnd() const { return pos_ >= tokens_.size(); }
@@ -114,6 +117,9 @@ class Assembly {
   void Data();
   void Byte();
   void Text();
+  bool TextBytes(std::vector<uint8_t>& bytes);
+  void Dxop();
+  void LoaderOnly();
 
   // copy.cpp: COPY and the search for its file
   void Copy();
@@ -148,8 +154,11 @@ class Assembly {
   std::optional<int32_t> listed_value_;
   bool listed_ = false;
 
-  std::map<std::string, Symbol> symbols_;     // by upper-case name
-  std::vector<LabelSite> pending_labels_;     // labels alone on their lines, waiting for a statement
+  std::map<std::string, Symbol> symbols_;  // by upper-case name
+  std::vector<LabelSite> pending_labels_;  // labels alone on their lines, waiting for a statement
+  std::map<std::string, std::vector<int32_t>> locals_;  // local label name (without !) to its addresses
+  std::map<std::string, size_t> locals_seen_;           // how many of each this pass has passed
+  std::map<std::string, std::pair<uint16_t, int>> defined_xops_;  // DXOP name: XOP number, serial of the DXOP
   std::map<std::string, std::string> files_;  // read once, so both passes see the same text
   std::map<std::string, std::string> copy_failures_;
   std::vector<std::string> open_files_;                         // the COPY chain of the line being assembled

@@ -241,6 +241,14 @@ class Parser {
   SourceError& error_;
 };
 
+// Where a value may start, a '-' before '!' belongs to a local label reference.
+bool AtValueStart(const std::vector<Token>& tokens) {
+  if (tokens.empty()) return true;
+  const TokenKind kind = tokens.back().kind;
+  return kind == TokenKind::Operator || kind == TokenKind::Comma || kind == TokenKind::LeftParen ||
+         kind == TokenKind::At;
+}
+
 }  // namespace
 
 std::string ToUpper(std::string_view text) {
@@ -282,6 +290,13 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
       }
     } else if (IsSymbolStart(c)) {
       token.kind = TokenKind::Symbol;
+      while (i < field.size() && IsSymbolChar(field[i])) token.text += field[i++];
+    } else if (c == '!' ||
+               (c == '-' && i + 1 < field.size() && field[i + 1] == '!' && AtValueStart(tokens))) {
+      // A local label reference: !name for the next, !!name the one after; -!name for the previous.
+      token.kind = TokenKind::Symbol;
+      if (c == '-') token.text += field[i++];
+      while (i < field.size() && field[i] == '!') token.text += field[i++];
       while (i < field.size() && IsSymbolChar(field[i])) token.text += field[i++];
     } else {
       static constexpr std::string_view Operators = "+-*/&|^%~";

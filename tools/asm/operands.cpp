@@ -5,7 +5,7 @@ namespace tivaloren::assembler {
 // The operand field ends at the first blank outside quotes and after its last comma. A comment that
 // starts like the rest of an expression means a blank cut the field short: that is an error, never a
 // shorter operand.
-bool Assembly::TokenizeOperands() {
+bool Assembly::OperandFieldComplete() {
   static constexpr std::string_view Continuations = "+-*/%&|^~(),";
   const std::string_view rest = fields_.rest.text;
   if (fields_.rest.column != 0 && (Continuations.find(rest[0]) != std::string_view::npos ||
@@ -15,6 +15,11 @@ bool Assembly::TokenizeOperands() {
               "...' would be read as a comment (remove the blank, or start a comment with ';')");
     return false;
   }
+  return true;
+}
+
+bool Assembly::TokenizeOperands() {
+  if (!OperandFieldComplete()) return false;
   SourceError error;
   if (Tokenize(fields_.operands.text, fields_.operands.column, tokens_, error)) return true;
   Error(error.column, error.message);

@@ -201,7 +201,7 @@ TEST_F(CopyTest, ErrorsNameTheIncludedFile) {
 // COPY looks beside the copying file, then in each -I folder, then in the library folder; the first
 // folder holding the name wins, and each file is asked for once.
 TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
-  const AssemblyOptions options{.include_dirs = {"inc1", "inc2"}, .library_dir = "/lib"};
+  const AssemblyOptions options{.include_dirs = {"inc1", "inc2"}, .library_dir = "/lib", .defines = {}};
   files["src/main.asm"] = "  COPY 'a.asm'\n  COPY 'b.asm'\n  COPY 'c.asm'\n  COPY 'd.asm'\n";
   files["src/a.asm"] = "  DATA 1\n";
   files["inc1/a.asm"] = "  DATA 99\n";
@@ -219,7 +219,8 @@ TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
 
 TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheSearch) {
   files["main.asm"] = "  COPY 'gone.asm'\n";
-  const AssemblyResult missing = Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib"});
+  const AssemblyResult missing =
+      Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib", .defines = {}});
   EXPECT_EQ(Errors(missing),
             "main.asm:1:8: error: cannot COPY 'gone.asm': no such file (nor in 'inc', '/lib')\n");
 
@@ -228,7 +229,7 @@ TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheS
                                            error = "cannot be read (no permission?)";
                                            return false;
                                          },
-                                         {.include_dirs = {"inc"}, .library_dir = {}});
+                                         {.include_dirs = {"inc"}, .library_dir = {}, .defines = {}});
   EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
 }
 

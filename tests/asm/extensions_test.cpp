@@ -57,6 +57,55 @@ TEST(Extensions, BesDxopTextAndStri) {
   });
 }
 
+TEST(Extensions, ConditionalAssemblyWithCommandLineSymbols) {
+  const AssemblyOptions options{
+      .include_dirs = {}, .library_dir = {}, .defines = {{"FAST", 1}, {"level", 3}}};
+  ExpectBytes(
+      {
+          {" .IFDEF FAST\n DATA 1\n .ELSE\n DATA 2\n .ENDIF", {0x00, 0x01}},
+          {" .IFNDEF FAST\n DATA 1\n .ELSE\n DATA 2\n .ENDIF", {0x00, 0x02}},
+          {".ifdef slow\n DATA 1\n.endif\n DATA 2", {0x00, 0x02}},  // written from column 1
+          {" .IFEQ LEVEL,3\n DATA 1\n .ENDIF\n .IFNE LEVEL\n DATA 2\n .ENDIF", {0x00, 0x01, 0x00, 0x02}},
+          {" .IFGT LEVEL,3\n DATA 1\n .ENDIF\n .IFGE LEVEL,3\n DATA 2\n .ENDIF", {0x00, 0x02}},
+          {" .IFGT -1\n DATA 1\n .ELSE\n DATA 2\n .ENDIF", {0x00, 0x02}},  // signed
+          {" .IFDEF FAST\n .IFDEF SLOW\n DATA 1\n .ELSE\n DATA 2\n .ENDIF\n .ELSE\n .IFDEF FAST\n DATA 3\n"
+           " .ENDIF\n .ENDIF",
+           {0x00, 0x02}},
+          {"N EQU 2\n .IFEQ N,2\n DATA N\n .ENDIF", {0x00, 0x02}},
+      },
+      options);
+  std::pair<std::string, int32_t> define;
+  std::string error;
+  EXPECT_TRUE(ParseDefine("N=>1F", define, error));
+  EXPECT_EQ(define, (std::pair<std::string, int32_t>{"N", 0x1F}));
+  EXPECT_TRUE(ParseDefine("FAST", define, error));
+  EXPECT_EQ(define, (std::pair<std::string, int32_t>{"FAST", 1}));
+  EXPECT_FALSE(ParseDefine("N=x", define, error));
+  EXPECT_EQ(error, "'x' is not a number (write 12, >C or :1100)");
+  EXPECT_FALSE(ParseDefine("R1=2", define, error));
+  EXPECT_EQ(error, "'R1' is not a symbol name");
+}
+
+TEST(Extensions, MacrosAndRepetition) {
+  ExpectBytes({
+      {" .DEFM CLR2\n CLR #1\n CLR #2\n .ENDM\n .CLR2 R1, *R2+", {0x04, 0xC1, 0x04, 0xF2}},
+      {" .defm wait\n li r2,#1\n! dec r2\n jne -!\n .endm\n .wait 3\n .wait 4",
+       {0x02, 0x02, 0x00, 0x03, 0x06, 0x02, 0x16, 0xFE, 0x02, 0x02, 0x00, 0x04, 0x06, 0x02, 0x16, 0xFE}},
+      {" .DEFM TWICE\n .ONE #1\n .ONE #1\n .ENDM\n .DEFM ONE\n BYTE #1\n .ENDM\n .TWICE 'A'", {0x41, 0x41}},
+      {" .DEFM T\n TEXT #1\n .ENDM\n .T 'a,b'", {0x61, 0x2C, 0x62}},  // a comma inside quotes stays
+      {"L .DEFM X\n DATA 9\n .ENDM\n BYTE 1\nL .X\n DATA L", {0x01, 0x00, 0x00, 0x09, 0x40, 0x02}},
+      {" .REPT 3\n BYTE $&>FF\n .ENDR", {0x00, 0x01, 0x02}},
+      {" .REPT 2\n .REPT 2\n BYTE 1\n .ENDR\n BYTE 2\n .ENDR", {0x01, 0x01, 0x02, 0x01, 0x01, 0x02}},
+      {" .REPT 0\n DATA 1\n .ENDR\n DATA 2", {0x00, 0x02}},
+  });
+}
+
+// Diagnostics inside a macro point at the line of its body (columns of the line as expanded).
+TEST(Extensions, MacroErrorsPointIntoTheBody) {
+  const AssemblyResult result = Assemble("t.asm", " .DEFM M\n MOV #1\n .ENDM\n .M R1\n");
+  EXPECT_EQ(Diagnostics(result.errors), "t.asm:2:8: error: missing operand\n");
+}
+
 struct ErrorCase {
   const char* source;
   const char* error;  // the first error
@@ -78,6 +127,18 @@ const ErrorCase BadExtensions[] = {
      "t.asm:1:4: error: LOAD is for REF/DEF linking, which needs a loader; this machine has none: it runs "
      "the "
      "ROM image at >4000 as assembled, so place code with AORG and bring in other sources with COPY"},
+    {" .IFDEF X\n DATA 1", "t.asm:1:2: error: condition without .ENDIF"},
+    {" .ELSE", "t.asm:1:2: error: .ELSE without .IFDEF, .IFNDEF, .IFEQ, .IFNE, .IFGT or .IFGE"},
+    {" .IFDEF X\n .ELSE\n .ELSE\n .ENDIF", "t.asm:3:2: error: a second .ELSE for one condition"},
+    {" .IFEQ LATER\n .ENDIF\nLATER EQU 1",
+     "t.asm:1:8: error: undefined symbol 'LATER': .IFEQ may use only symbols defined above it"},
+    {" .DEFM M\n DATA 1", "t.asm:1:2: error: .DEFM without .ENDM"},
+    {" .REPT 2\n DATA 1", "t.asm:1:2: error: .REPT without .ENDR"},
+    {" .ENDR", "t.asm:1:2: error: .ENDR without .REPT"},
+    {" .NOPE 1", "t.asm:1:2: error: unknown macro or preprocessor command '.NOPE'"},
+    {" .M\n .DEFM M\n .ENDM", "t.asm:1:2: error: unknown macro or preprocessor command '.M'"},
+    {" .DEFM M\n .M\n .ENDM\n .M",
+     "t.asm:2:2: error: macros and .REPT nested more than 16 deep (does a macro use itself?)"},
     {"   AORG >6000,1",
      "t.asm:1:9: error: AORG with a bank: this machine has one 16 KB ROM window at >4000 and no bank "
      "switching"},

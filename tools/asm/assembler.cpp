@@ -1,6 +1,8 @@
 #include "tools/asm/assembler.h"
 
 #include "tools/asm/assembly.h"
+#include "tools/asm/expression.h"
+#include "tools/asm/source_line.h"
 
 namespace tivaloren::assembler {
 
@@ -35,6 +37,30 @@ std::string FormatSymbols(const std::vector<SymbolEntry>& symbols) {
             "\n";
   }
   return text;
+}
+
+bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define, std::string& error) {
+  const size_t equals = text.find('=');
+  define.first = std::string(text.substr(0, equals));
+  define.second = 1;
+  if (!IsValidLabel(define.first) || LooksLikeRegister(define.first)) {
+    error = "'" + define.first + "' is not a symbol name";
+    return false;
+  }
+  if (equals == std::string_view::npos) return true;
+  const std::string_view value = text.substr(equals + 1);
+  std::vector<Token> tokens;
+  SourceError problem;
+  size_t pos = 0;
+  ExpressionValue result;
+  if (!Tokenize(value, 1, tokens, problem) || tokens.empty() ||
+      !ParseExpression(tokens, pos, nullptr, 0, false, result, problem) || pos != tokens.size() ||
+      result.undefined || result.value_error) {
+    error = "'" + std::string(value) + "' is not a number (write 12, >C or :1100)";
+    return false;
+  }
+  define.second = result.value;
+  return true;
 }
 
 AssemblyResult Assemble(const std::string& path, std::string_view text, const SourceReader& read,

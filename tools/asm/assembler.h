@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tivaloren::assembler {
@@ -61,7 +62,12 @@ struct AssemblyOptions {
   // COPY looks beside the copying file, then in these folders in order (-I), then in library_dir.
   std::vector<std::string> include_dirs;
   std::string library_dir;  // empty: no library folder
+  // Symbols defined before the first line (-D NAME[=VALUE]), for .IFDEF and the other conditions.
+  std::vector<std::pair<std::string, int32_t>> defines;
 };
+
+// NAME or NAME=VALUE (a number as in a source: 12, >C, :1100) as -D gives it; VALUE defaults to 1.
+bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define, std::string& error);
 
 // Assembles text, known as path, reading the files named by COPY with read.
 AssemblyResult Assemble(const std::string& path, std::string_view text,

@@ -15,6 +15,10 @@ std::string WithSemicolon(const std::string& hint) { return hint.empty() ? hint 
 
 AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
   files_[path] = std::string(text);
+  static const std::string CommandLine;
+  for (const auto& [name, value] : options_.defines) {
+    symbols_[ToUpper(name)] = {value, name, CommandLine, 0, 0};
+  }
   for (pass_ = 1; pass_ <= 2; ++pass_) {
     location_ = RomStart;
     ended_ = false;
@@ -24,6 +28,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
     locals_seen_.clear();
     ProcessFile(files_.find(path)->first, files_[path], 0);
     if (aborted_) break;
+    CheckPreprocessorClosed();
     DefinePendingLabels(location_);
   }
   AssemblyResult result;
@@ -35,6 +40,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
   }
   if (result.errors.empty()) result.image.assign(rom_.begin(), rom_.begin() + image_size_);
   for (const auto& [name, symbol] : symbols_) {
+    if (symbol.line == 0) continue;  // given by -D
     result.symbols.push_back(
         {symbol.spelling, static_cast<uint16_t>(symbol.value), symbol.file, symbol.line});
   }
@@ -92,12 +98,25 @@ void Assembly::ProcessLine(const std::string& path, int number, std::string_view
   listed_ = false;
   mnemonic_.clear();
 
+  if (recording_) {
+    Record(line);
+    List(false);
+    return;
+  }
   const size_t first = SkipBlanks(line, 0);
   if (line.empty() || line[0] == '*' || first == line.size() || line[first] == ';') {
     List(false);
     return;
   }
-  fields_ = SplitFields(line);
+  if (PreprocessorLine(line)) {
+    Preprocess();
+    List(false);
+    return;
+  }
+  if (!Active()) {
+    List(false);
+    return;
+  }
   if (fields_.mnemonic.column == 0) {
     // A label alone names the next statement, at that statement's aligned address.
     pending_labels_.push_back(CurrentLabel());
@@ -246,8 +265,9 @@ void Assembly::DefineSymbol(const LabelSite& site, int64_t value) {
   } else if (LooksLikeRegister(name)) {
     ReportAt(site, "'" + name + "' is a register name, not a label");
   } else if (auto it = symbols_.find(upper); it != symbols_.end()) {
-    ReportAt(site, "duplicate label '" + name + "' (first defined at " + it->second.file + ":" +
-                       std::to_string(it->second.line) + ")");
+    const std::string where =
+        it->second.line == 0 ? "by -D" : "at " + it->second.file + ":" + std::to_string(it->second.line);
+    ReportAt(site, "duplicate label '" + name + "' (first defined " + where + ")");
   } else {
     symbols_[upper] = {static_cast<int32_t>(value), name, *site.file, site.line, site.serial};
   }

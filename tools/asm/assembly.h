@@ -58,6 +58,35 @@ class Assembly {
     bool takes_operands;
   };
 
+  struct BodyLine {  // a line of a macro or .REPT body, where it is written
+    const std::string* file;
+    int line;
+    std::string text;
+  };
+
+  struct Macro {
+    std::vector<BodyLine> body;
+    int serial;  // of its .ENDM: usable after it
+  };
+
+  struct Condition {
+    bool active;  // lines are assembled
+    bool taken;   // a branch has been active, so .ELSE is not
+    bool else_seen;
+    int column, line;
+    const std::string* file;
+  };
+
+  struct Recording {  // a .DEFM or .REPT body being read
+    std::string end;  // .ENDM or .ENDR
+    std::string name;
+    int nesting;
+    int64_t count;
+    int column, line;
+    const std::string* file;
+    std::vector<BodyLine> body;
+  };
+
   struct CopyCandidate {
     std::string folder, path;
   };
@@ -81,6 +110,20 @@ class Assembly {
   void DefineLabel(int64_t value);  // the labels waiting for this statement, and its own
   void DefinePendingLabels(int64_t value);
   void DefineSymbol(const LabelSite& site, int64_t value);
+
+  // preprocessor.cpp: conditions, macros and .REPT
+  bool PreprocessorLine(std::string_view line);  // sets fields_
+  void Preprocess();
+  bool Active() const;
+  void If(const std::string& command);
+  bool ConditionHolds(const std::string& command);
+  bool Compare(const std::string& command);
+  void ElseOrEndif(const std::string& command);
+  void StartRecording(const std::string& command);
+  void Record(std::string_view line);
+  void FinishRecording();
+  void Expand(const std::vector<BodyLine>& body, int64_t count, const std::vector<std::string>& arguments);
+  void CheckPreprocessorClosed();
 
   // operands.cpp: the operand field's tokens, expressions and addressing modes
   bool OperandFieldComplete();  // no blank has cut the field short
@@ -159,6 +202,10 @@ class Assembly {
   std::map<std::string, std::vector<int32_t>> locals_;  // local label name (without !) to its addresses
   std::map<std::string, size_t> locals_seen_;           // how many of each this pass has passed
   std::map<std::string, std::pair<uint16_t, int>> defined_xops_;  // DXOP name: XOP number, serial of the DXOP
+  std::string padded_line_;  // a preprocessor line written from column 1, indented
+  std::vector<Condition> conditions_;
+  std::optional<Recording> recording_;
+  std::map<std::string, Macro> macros_;
   std::map<std::string, std::string> files_;  // read once, so both passes see the same text
   std::map<std::string, std::string> copy_failures_;
   std::vector<std::string> open_files_;                         // the COPY chain of the line being assembled

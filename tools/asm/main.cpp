@@ -1,4 +1,4 @@
-// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]...
+// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]... [-D NAME[=VALUE]]...
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -57,7 +57,9 @@ int Fail(const std::vector<PendingFile>& pending, const std::vector<std::string>
 int main(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
   std::string source, output, listing, symbols;
-  tivaloren::assembler::AssemblyOptions options{.include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR};
+  tivaloren::assembler::AssemblyOptions options{
+      .include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR, .defines = {}};
+  std::vector<std::string> defines;
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
@@ -66,6 +68,15 @@ int main(int argc, char** argv) {
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
                      options.library_dir + " comes last")
       ->check(CLI::ExistingDirectory);
+  app.add_option("-D,--define", defines,
+                 "symbol NAME[=VALUE] (VALUE 1 when left out) for .IFDEF and the like")
+      ->each([&options](const std::string& text) {
+        std::pair<std::string, int32_t> define;
+        std::string error;
+        if (!tivaloren::assembler::ParseDefine(text, define, error))
+          throw CLI::ValidationError("-D " + text, error);
+        options.defines.push_back(define);
+      });
   app.set_version_flag("--version", std::string(Program) + " 0.2.0");
   try {
     app.parse(argc, argv);

@@ -83,11 +83,22 @@ TEST(SourceFiles, CopyExpansionStopsAtTheBoundNamingTheChain) {
       });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   ASSERT_EQ(result.errors.size(), 1u);
-  EXPECT_EQ(
-      FormatDiagnostic(result.errors[0]),
-      "f6.asm:1:1: error: the source and its COPY files add up to more than 16 MB (f0.asm:1 -> f1.asm:2 -> "
-      "f2.asm:16 -> f3.asm:1 -> f4.asm:18 -> f5.asm:18 -> f6.asm); is a file copied over and over?");
+  EXPECT_EQ(FormatDiagnostic(result.errors[0]),
+            "f6.asm:1:1: error: the source with its COPY files, macros and .REPT expanded passes 16 MB "
+            "(f0.asm:1 -> "
+            "f1.asm:2 -> "
+            "f2.asm:16 -> f3.asm:1 -> f4.asm:18 -> f5.asm:18 -> f6.asm); is a file copied, or a block "
+            "repeated, over and "
+            "over?");
   EXPECT_TRUE(result.image.empty());
+}
+
+TEST(SourceFiles, RepetitionStopsAtTheBoundEvenWithAnEmptyBody) {
+  const AssemblyResult result =
+      Assemble("t.asm", " .REPT 65535\n .REPT 65535\n .REPT 65535\n .ENDR\n .ENDR\n .ENDR\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].message.find("expanded passes 16 MB"), std::string::npos)
+      << result.errors[0].message;
 }
 
 TEST(SourceFiles, DiagnosticsShowControlBytesEscaped) {

@@ -76,8 +76,9 @@ bool Assembly::WithinExpansionLimit(const std::string& path, int number, size_t 
   for (const auto& [file, line] : copy_sites_) chain += *file + ":" + std::to_string(line) + " -> ";
   file_ = &path;
   line_number_ = number;
-  Report(1, "the source and its COPY files add up to more than " + std::to_string(MaxSourceBytes >> 20) +
-                " MB (" + chain + path + "); is a file copied over and over?");
+  Report(1, "the source with its COPY files, macros and .REPT expanded passes " +
+                std::to_string(MaxSourceBytes >> 20) + " MB (" + chain + path +
+                "); is a file copied, or a block repeated, over and over?");
   ended_ = aborted_ = true;
   return false;
 }

@@ -228,7 +228,11 @@ void Assembly::Expand(const std::vector<BodyLine>& body, int64_t count,
   }
   if (!listed_) List(false);
   const int depth = depth_ + 1;
+  const std::string& file = *file_;
+  const int line_number = line_number_;
   for (int64_t i = 0; i < count && !ended_; ++i) {
+    // Each round costs a byte, so that rounds of an empty body are bounded too.
+    if (!WithinExpansionLimit(file, line_number, 1)) return;
     for (const BodyLine& line : body) {
       const std::string text = Substitute(line.text, arguments);
       if (ended_ || !WithinExpansionLimit(*line.file, line.line, text.size() + 1)) return;

@@ -101,6 +101,18 @@ TEST(SourceFiles, RepetitionStopsAtTheBoundEvenWithAnEmptyBody) {
       << result.errors[0].message;
 }
 
+// A wrong file, or a bad line repeated, gives a bounded report.
+TEST(SourceFiles, AThousandErrorsOrWarningsAreShownAtMost) {
+  const AssemblyResult errors = Assemble("t.asm", " .REPT 5000\n FOO\n .ENDR\n");
+  ASSERT_EQ(errors.errors.size(), 1001u);
+  EXPECT_EQ(FormatDiagnostic(errors.errors.back()), "t.asm:2:2: error: more than 1000 errors; stopping here");
+  const AssemblyResult warnings = Assemble("t.asm", " .REPT 5000\n BYTE 256\n .ENDR\n");
+  EXPECT_TRUE(warnings.errors.empty());
+  ASSERT_EQ(warnings.warnings.size(), 1001u);
+  EXPECT_EQ(warnings.warnings.back().message, "more than 1000 warnings; not showing the rest");
+  EXPECT_EQ(warnings.image.size(), 5000u);
+}
+
 TEST(SourceFiles, DiagnosticsShowControlBytesEscaped) {
   const AssemblyResult result = Assemble("t\x07.asm", "  F\x1b[2J\x7f 1\n");
   ASSERT_EQ(result.errors.size(), 1u);

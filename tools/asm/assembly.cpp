@@ -5,9 +5,10 @@
 namespace tivaloren::assembler {
 namespace {
 
-constexpr uint16_t NopWord = 0x1000;  // JMP $+2
-constexpr uint16_t RtWord = 0x045B;   // B *R11
-constexpr uint16_t XopWord = 0x2C00;  // XOP src,n: n in bits 9-6
+constexpr uint16_t NopWord = 0x1000;     // JMP $+2
+constexpr uint16_t RtWord = 0x045B;      // B *R11
+constexpr uint16_t XopWord = 0x2C00;     // XOP src,n: n in bits 9-6
+constexpr size_t MaxDiagnostics = 1000;  // of each severity
 
 std::string WithSemicolon(const std::string& hint) { return hint.empty() ? hint : "; " + hint; }
 
@@ -200,7 +201,16 @@ void Assembly::Report(int column, std::string message, Severity severity) {
   ReportAt({{}, file_, line_number_, column, serial_}, std::move(message), severity);
 }
 
+// A source that goes wrong on every line (a wrong file, a repeated block) gets a bounded report.
 void Assembly::ReportAt(const LabelSite& site, std::string message, Severity severity) {
+  size_t& count = severity == Severity::Error ? error_count_ : warning_count_;
+  if (count > MaxDiagnostics) return;
+  if (++count > MaxDiagnostics) {
+    message = severity == Severity::Error
+                  ? "more than " + std::to_string(MaxDiagnostics) + " errors; stopping here"
+                  : "more than " + std::to_string(MaxDiagnostics) + " warnings; not showing the rest";
+    if (severity == Severity::Error) ended_ = aborted_ = true;
+  }
   errors_.emplace_back(site.serial,
                        Diagnostic{*site.file, site.line, site.column, std::move(message), severity});
 }

@@ -216,7 +216,8 @@ class Assembly {
   std::array<uint8_t, RomEnd - RomStart> rom_{};
   std::bitset<RomEnd - RomStart> placed_;
   size_t image_size_ = 0;
-  std::vector<std::pair<int, Diagnostic>> errors_;
+  std::vector<std::pair<int, Diagnostic>> errors_;  // and warnings, by serial
+  size_t error_count_ = 0, warning_count_ = 0;
   std::string listing_;
 };
 

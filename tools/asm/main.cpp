@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
   }
   if (!symbols.empty()) {
     pending.emplace_back();
-    const std::string text = FormatSymbols(result.symbols);
-    if (!WriteTemporary(symbols, text.data(), text.size(), pending.back())) return Fail(pending, outputs);
+    const std::string table = FormatSymbols(result.symbols);
+    if (!WriteTemporary(symbols, table.data(), table.size(), pending.back())) return Fail(pending, outputs);
   }
   for (const PendingFile& file : pending) {
     std::error_code error;

@@ -49,6 +49,7 @@ TEST(Extensions, BesDxopTextAndStri) {
   ExpectBytes({
       {"   DATA 1\nE  BES 4\n   DATA E", {0x00, 0x01, 0, 0, 0, 0, 0x40, 0x06}},
       {"B  BSS 2\n   DATA B", {0, 0, 0x40, 0x00}},
+      {"S\nE  BES 2\n   DATA S,E", {0, 0, 0x40, 0x00, 0x40, 0x02}},
       {"   DXOP CALL,5\n   CALL @>1234\n   call *R2+", {0x2D, 0x60, 0x12, 0x34, 0x2D, 0x72}},
       {"   TEXT -'AB'", {0x41, 0xBE}},
       {"   TEXT >183C7EFF", {0x18, 0x3C, 0x7E, 0xFF}},

@@ -79,6 +79,7 @@ void Assembly::Aorg() {
 // BSS names the start of the block it reserves, BES the address after it.
 void Assembly::Bss() {
   const bool label_at_end = mnemonic_ == "BES";
+  DefinePendingLabels(location_);  // a label alone above names the block's start
   if (!label_at_end) DefineLabel(location_);
   const auto size = EarlyValue(0, 0xFFFF, mnemonic_ + " size");
   if (size && location_ + *size > MemoryEnd) {

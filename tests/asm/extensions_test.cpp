@@ -101,6 +101,17 @@ TEST(Extensions, MacrosAndRepetition) {
   });
 }
 
+// A macro whose expansion copies a file that defines it again goes on with the body it started with.
+TEST(Extensions, AMacroRedefinedWhileItExpands) {
+  const AssemblyResult result = Assemble("main.asm", " .DEFM M\n COPY 'b.asm'\n BYTE 3\n .ENDM\n .M\n .M\n",
+                                         [](const std::string&, std::string& text, std::string&) {
+                                           text = " .DEFM M\n BYTE 2\n .ENDM\n BYTE 1\n";
+                                           return true;
+                                         });
+  EXPECT_EQ(Diagnostics(result.errors), "");
+  EXPECT_EQ(result.image, (std::vector<uint8_t>{0x01, 0x03, 0x02}));
+}
+
 // Diagnostics inside a macro point at the line of its body (columns of the line as expanded).
 TEST(Extensions, MacroErrorsPointIntoTheBody) {
   const AssemblyResult result = Assemble("t.asm", " .DEFM M\n MOV #1\n .ENDM\n .M R1\n");

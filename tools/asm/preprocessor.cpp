@@ -97,7 +97,8 @@ void Assembly::Preprocess() {
   }
   if (fields_.label.column != 0) pending_labels_.push_back(CurrentLabel());  // it names the expansion's start
   const std::vector<std::string> arguments = MacroArguments(fields_.operands.text);
-  Expand(macro->second.body, 1, arguments);
+  const std::vector<BodyLine> body = macro->second.body;  // the expansion may redefine the macro
+  Expand(body, 1, arguments);
 }
 
 bool Assembly::Active() const {

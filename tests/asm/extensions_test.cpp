@@ -148,6 +148,7 @@ const ErrorCase BadExtensions[] = {
     {" .REPT 2\n DATA 1", "t.asm:1:2: error: .REPT without .ENDR"},
     {" .ENDR", "t.asm:1:2: error: .ENDR without .REPT"},
     {" .NOPE 1", "t.asm:1:2: error: unknown macro or preprocessor command '.NOPE'"},
+    {" .E:", "t.asm:1:2: error: unknown macro or preprocessor command '.E:'"},
     {" .M\n .DEFM M\n .ENDM", "t.asm:1:2: error: unknown macro or preprocessor command '.M'"},
     {" .DEFM M\n .M\n .ENDM\n .M",
      "t.asm:2:2: error: macros and .REPT nested more than 16 deep (does a macro use itself?)"},

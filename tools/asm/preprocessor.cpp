@@ -3,6 +3,7 @@
 // conditions being taken from the first pass.
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "tools/asm/assembly.h"
 
@@ -72,6 +73,7 @@ bool Assembly::PreprocessorLine(std::string_view line) {
     for (Field* field : {&fields_.label, &fields_.mnemonic, &fields_.operands, &fields_.rest}) {
       if (field->column != 0) field->column += shift;
     }
+    if (fields_.mnemonic.column == 0) std::swap(fields_.label, fields_.mnemonic);  // ".X:" alone
     return true;
   }
   fields_ = SplitFields(line);

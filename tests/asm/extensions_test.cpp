@@ -98,6 +98,7 @@ TEST(Extensions, MacrosAndRepetition) {
       {" .REPT 3\n BYTE $&>FF\n .ENDR", {0x00, 0x01, 0x02}},
       {" .REPT 2\n .REPT 2\n BYTE 1\n .ENDR\n BYTE 2\n .ENDR", {0x01, 0x01, 0x02, 0x01, 0x01, 0x02}},
       {" .REPT 0\n DATA 1\n .ENDR\n DATA 2", {0x00, 0x02}},
+      {" .DEFM STOP\n BYTE 1\n END\n BYTE 2\n .ENDM\n .STOP\n BYTE 3", {0x01}},  // END inside a macro
   });
 }
 

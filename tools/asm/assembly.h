@@ -123,6 +123,8 @@ class Assembly {
   void Record(std::string_view line);
   void FinishRecording();
   void Expand(const std::vector<BodyLine>& body, int64_t count, const std::vector<std::string>& arguments);
+  void ExpandLines(const std::vector<BodyLine>& body, int64_t count,
+                   const std::vector<std::string>& arguments, int depth);
   void CheckPreprocessorClosed();
 
   // operands.cpp: the operand field's tokens, expressions and addressing modes

@@ -230,7 +230,12 @@ void Assembly::Expand(const std::vector<BodyLine>& body, int64_t count,
                                                    " deep (does a macro use itself?)");
   }
   if (!listed_) List(false);
-  const int depth = depth_ + 1;
+  ExpandLines(body, count, arguments, depth_ + 1);
+  listed_ = true;  // the line that asked for it is listed; its text is gone
+}
+
+void Assembly::ExpandLines(const std::vector<BodyLine>& body, int64_t count,
+                           const std::vector<std::string>& arguments, int depth) {
   const std::string& file = *file_;
   const int line_number = line_number_;
   for (int64_t i = 0; i < count && !ended_; ++i) {
@@ -242,7 +247,6 @@ void Assembly::Expand(const std::vector<BodyLine>& body, int64_t count,
       ProcessLine(*line.file, line.line, text, depth);
     }
   }
-  listed_ = true;
 }
 
 // What a pass leaves open is reported where it was opened.

@@ -84,7 +84,7 @@ const EncodingCase Encodings[] = {
     {"  DATA 1+2*3, 1+(2*3), 10/3, -10/3", {0x0009, 0x0007, 0x0003, 0xFFFD}},
     {"  DATA >F0F0&>0FF0|1, :1010, -(2-5)", {0x00F1, 0x000A, 0x0003}},
     {"  DATA 'A', 'AB', ''''", {0x0041, 0x4142, 0x0027}},
-    {"  DATA $, $+2", {0x4000, 0x4002}},
+    {"  DATA $, $+2", {0x4000, 0x4004}},
     {"A EQU 5\nB EQU A*2\n  DATA B, A-B", {0x000A, 0xFFFB}},
     {"  DATA LATER\nLATER DATA 7", {0x4002, 0x0007}},
     {"Loop: DATA loop\n  Again: DATA AGAIN", {0x4000, 0x4002}},
@@ -148,7 +148,11 @@ TEST(Assembler, ListingShowsAddressWordsAndSourceLine) {
             "400A  0004\n"
             "400C  41 42 43 44 45        TEXT 'ABCDEFG'\n"
             "4011  46 47\n"
-            "      =0007           N     EQU 7\n");
+            "      =0007           N     EQU 7\n"
+            "\n"
+            "Symbols\n"
+            "N >0007 t.asm:5\n"
+            "START >4000 t.asm:2\n");
 }
 
 // Files named by COPY are found beside the file that copies them.
@@ -197,7 +201,7 @@ TEST_F(CopyTest, ErrorsNameTheIncludedFile) {
 // COPY looks beside the copying file, then in each -I folder, then in the library folder; the first
 // folder holding the name wins, and each file is asked for once.
 TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
-  const AssemblyOptions options{.include_dirs = {"inc1", "inc2"}, .library_dir = "/lib"};
+  const AssemblyOptions options{.include_dirs = {"inc1", "inc2"}, .library_dir = "/lib", .defines = {}};
   files["src/main.asm"] = "  COPY 'a.asm'\n  COPY 'b.asm'\n  COPY 'c.asm'\n  COPY 'd.asm'\n";
   files["src/a.asm"] = "  DATA 1\n";
   files["inc1/a.asm"] = "  DATA 99\n";
@@ -215,7 +219,8 @@ TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
 
 TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheSearch) {
   files["main.asm"] = "  COPY 'gone.asm'\n";
-  const AssemblyResult missing = Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib"});
+  const AssemblyResult missing =
+      Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib", .defines = {}});
   EXPECT_EQ(Errors(missing),
             "main.asm:1:8: error: cannot COPY 'gone.asm': no such file (nor in 'inc', '/lib')\n");
 
@@ -224,8 +229,21 @@ TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheS
                                            error = "cannot be read (no permission?)";
                                            return false;
                                          },
-                                         {.include_dirs = {"inc"}, .library_dir = {}});
+                                         {.include_dirs = {"inc"}, .library_dir = {}, .defines = {}});
   EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
+}
+
+// Labels and EQUs as first written, sorted by name, with their value and defining file and line.
+TEST_F(CopyTest, SymbolsNameTheirValueAndWhereTheyAreDefined) {
+  files["main.asm"] = "start  DATA 1\nNeg    EQU -1\n  COPY 'lib.asm'\nalone:\n  BYTE 2\n";
+  files["lib.asm"] = "\nAFTER  DATA start\n";
+  const AssemblyResult result = Run("main.asm");
+  ASSERT_EQ(Errors(result), "");
+  EXPECT_EQ(FormatSymbols(result.symbols),
+            "AFTER >4002 lib.asm:2\n"
+            "alone >4004 main.asm:4\n"
+            "Neg >FFFF main.asm:2\n"
+            "start >4000 main.asm:1\n");
 }
 
 struct ErrorCase {
@@ -235,6 +253,14 @@ struct ErrorCase {
 
 const ErrorCase BadSources[] = {
     {"  FOO R1", "t.asm:1:3: error: unknown mnemonic 'FOO'"},
+    {"MOV R1,R2",
+     "t.asm:1:5: error: unknown mnemonic 'R1,R2'; 'MOV' in column 1 is read as a label: indent an "
+     "instruction "
+     "by at least one blank"},
+    {"data 1",
+     "t.asm:1:6: error: unknown mnemonic '1'; 'data' in column 1 is read as a label: indent an instruction "
+     "by "
+     "at least one blank"},
     {"  MOV R1", "t.asm:1:9: error: missing operand"},
     {"  MOV R1 R2", "t.asm:1:9: error: missing operand"},
     {"  MOV R1,R2,R3", "t.asm:1:12: error: too many operands"},
@@ -249,12 +275,9 @@ const ErrorCase BadSources[] = {
     {"  LI R1,70000", "t.asm:1:9: error: number larger than 16 bits"},
     {"  LI R1,>1G", "t.asm:1:9: error: bad hexadecimal number"},
     {"  LI R1,:102", "t.asm:1:9: error: bad binary number"},
-    {"  LI R1,65535+1", "t.asm:1:9: error: immediate value out of range: 65536 (-32768 to 65535)"},
     {"A  DATA 1\na  DATA 2", "t.asm:2:1: error: duplicate label 'a' (first defined at t.asm:1)"},
     {"R3 DATA 1", "t.asm:1:1: error: 'R3' is a register name, not a label"},
     {"1X DATA 1", "t.asm:1:1: error: bad label '1X'"},
-    {"  BYTE 256", "t.asm:1:8: error: byte value out of range: 256 (-128 to 255)"},
-    {"  BYTE -129", "t.asm:1:8: error: byte value out of range: -129 (-128 to 255)"},
     {"  JMP L\n  BSS 256\nL",
      "t.asm:1:7: error: jump out of range: target >4102 is 258 bytes from the jump "
      "(reach -254 to +256)"},
@@ -263,7 +286,7 @@ const ErrorCase BadSources[] = {
     {"  JMP >4001", "t.asm:1:7: error: jump target >4001 is at an odd address"},
     {"  JMP NOWHERE", "t.asm:1:7: error: undefined symbol 'NOWHERE'"},
     {"  SRA R1,16", "t.asm:1:10: error: shift count out of range: 16 (0 to 15)"},
-    {"  LDCR R1,0", "t.asm:1:11: error: CRU bit count out of range: 0 (1 to 16)"},
+    {"  LDCR R1,17", "t.asm:1:11: error: CRU bit count out of range: 17 (0 to 16)"},
     {"  SBO 128", "t.asm:1:7: error: CRU bit displacement out of range: 128 (-128 to 127)"},
     {"  XOP R1,16", "t.asm:1:10: error: XOP number out of range: 16 (0 to 15)"},
     {"  AORG >8000\n  DATA 1",
@@ -274,7 +297,7 @@ const ErrorCase BadSources[] = {
      "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >FFFE)"},
     {"  DATA 1\n  AORG >4000\n  DATA 2", "t.asm:3:3: error: overlaps bytes already placed at >4000"},
     {"  DATA 1/0", "t.asm:1:9: error: division by zero"},
-    {"  DATA 'ABC'", "t.asm:1:8: error: a character constant holds one or two characters"},
+    {"  DATA 'ABC'", "t.asm:1:8: error: a character constant holds up to two characters"},
     {"  DATA (1+2", "t.asm:1:12: error: missing ')'"},
     {"  DATA 1+", "t.asm:1:10: error: expected a value"},
     {"  DATA 1,", "t.asm:1:10: error: missing operand"},
@@ -302,12 +325,12 @@ TEST(Assembler, BadSourcesAreReportedWithFileLineAndColumn) {
 
 // Every error of a source is reported at once, in source order, whichever pass finds it.
 TEST(Assembler, AllErrorsInSourceOrder) {
-  const AssemblyResult result = Assemble("t.asm", "  FOO\nA DATA B\nA DATA 1\n  BYTE 300\n");
+  const AssemblyResult result = Assemble("t.asm", "  FOO\nA DATA B\nA DATA 1\n  SRA R1,16\n");
   EXPECT_EQ(Errors(result),
             "t.asm:1:3: error: unknown mnemonic 'FOO'\n"
             "t.asm:2:8: error: undefined symbol 'B'\n"
             "t.asm:3:1: error: duplicate label 'A' (first defined at t.asm:2)\n"
-            "t.asm:4:8: error: byte value out of range: 300 (-128 to 255)\n");
+            "t.asm:4:10: error: shift count out of range: 16 (0 to 15)\n");
 }
 
 // Random and mutated lines: the assembler must answer every input with a result whose errors
@@ -329,10 +352,54 @@ TEST(Assembler, SurvivesRandomAndMutatedSources) {
       "N      EQU  TAB/2&>FF|1\n"
       "       COPY 'self.asm'\n"
       "       END\n";
-  const std::vector<std::string> pieces = {
-      "R1",   "*R2+", "@",      "(",     ")",     ",",        "'",  "''",   ">",   ":",    "$",
-      "+",    "-",    "*",      "/",     "&",     "|",        ";",  "\t",   " ",   "LOOP", "AORG",
-      "COPY", "EQU",  "-32768", "65535", ">FFFF", "((((((((", "\"", "\x01", "\xFF"};
+  const std::vector<std::string> pieces = {"R1",
+                                           "*R2+",
+                                           "@",
+                                           "(",
+                                           ")",
+                                           ",",
+                                           "'",
+                                           "''",
+                                           ">",
+                                           ":",
+                                           "$",
+                                           "+",
+                                           "-",
+                                           "*",
+                                           "/",
+                                           "&",
+                                           "|",
+                                           ";",
+                                           "\t",
+                                           " ",
+                                           "LOOP",
+                                           "AORG",
+                                           "COPY",
+                                           "EQU",
+                                           "-32768",
+                                           "65535",
+                                           ">FFFF",
+                                           "((((((((",
+                                           "\"",
+                                           "\x01",
+                                           "\xFF",
+                                           "!",
+                                           "-!",
+                                           "#1",
+                                           "~",
+                                           "<<",
+                                           "%",
+                                           "\n .REPT 3\n",
+                                           "\n .ENDR\n",
+                                           "\n .DEFM M\n",
+                                           "\n .ENDM\n",
+                                           "\n .M 1,2\n",
+                                           "\n .IFDEF N\n",
+                                           "\n .ELSE\n",
+                                           "\n .ENDIF\n",
+                                           "TEXT >",
+                                           "STRI -'",
+                                           "DXOP"};
   std::mt19937 random(12345);
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   for (int round = 0; round < 3000; ++round) {

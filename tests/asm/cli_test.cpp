@@ -47,10 +47,11 @@ class AssemblerProgramTest : public ::testing::Test {
 
 TEST_F(AssemblerProgramTest, WritesTheImageAndTheListing) {
   WriteFile("main.asm", "  LI R0,>1234\n  COPY 'part.asm'\n");
-  WriteFile("part.asm", "  BYTE 'A'\n");
-  ASSERT_EQ(Run("main.asm -o out.rom -L out.lst"), 0) << errors;
+  WriteFile("part.asm", "A BYTE 'A'\n");
+  ASSERT_EQ(Run("main.asm -o out.rom -L out.lst --symbols out.sym"), 0) << errors;
   EXPECT_EQ(ReadFile(dir / "out.rom"), std::string("\x02\x00\x12\x34\x41", 5));
   EXPECT_NE(ReadFile(dir / "out.lst").find("4000  0200 1234         LI R0,>1234"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "out.sym"), "A >4004 part.asm:1\n");
   EXPECT_EQ(errors, "");
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
@@ -70,6 +71,13 @@ TEST_F(AssemblerProgramTest, CopyFindsFilesInTheIncludeFolders) {
   EXPECT_NE(errors.find("nowhere"), std::string::npos) << errors;
   ASSERT_EQ(Run("src/main.asm -I src --include inc -o out.rom"), 0) << errors;
   EXPECT_EQ(ReadFile(dir / "out.rom"), "\x12\x34");
+}
+
+TEST_F(AssemblerProgramTest, WarningsAreShownAndTheImageIsWritten) {
+  WriteFile("wrap.asm", "  DATA >FFFF+2\n");
+  ASSERT_EQ(Run("wrap.asm -o out.rom"), 0) << errors;
+  EXPECT_EQ(errors, "wrap.asm:1:13: warning: value wrapped modulo >10000: 65537 wraps to >0001\n");
+  EXPECT_EQ(ReadFile(dir / "out.rom"), std::string("\x00\x01", 2));
 }
 
 TEST_F(AssemblerProgramTest, AnErrorLeavesNoOutputBehind) {

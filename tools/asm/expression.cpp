@@ -68,8 +68,6 @@ bool ReadString(std::string_view field, size_t& i, std::string& text) {
   return false;
 }
 
-int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-
 class Parser {
  public:
   Parser(std::span<const Token> tokens, size_t& pos, const SymbolLookup& lookup, int32_t location,
@@ -87,6 +85,7 @@ class Parser {
     while (pos_ < tokens_.size() && tokens_[pos_].kind == TokenKind::Operator) {
       const Token& op = tokens_[pos_];
       if (op.op == '+' && stop_before_final_plus_ && FinalPlus()) break;
+      if (op.op == '~') return Fail(op.column, "expected an operator before '~'");
       ++pos_;
       int32_t right = 0;
       if (!Term(depth, right)) return false;
@@ -130,9 +129,10 @@ class Parser {
         ++pos_;
         return true;
       case TokenKind::Operator:
-        if (token.op == '-' || token.op == '+') {
+        if (token.op == '-' || token.op == '+' || token.op == '~') {
           if (!Term(depth + 1, value)) return false;
-          if (token.op == '-') value = Wrap(-int64_t{value});
+          if (token.op == '-') value = Fit(-int64_t{value}, token.column);
+          if (token.op == '~') value = ~value & 0xFFFF;
           return true;
         }
         break;
@@ -147,7 +147,8 @@ class Parser {
   static std::string Spelling(const Token& token) {
     switch (token.kind) {
       case TokenKind::Operator:
-        return std::string("'") + token.op + "'";
+        return token.op == '<' || token.op == '>' ? std::string("'") + token.op + token.op + "'"
+                                                  : std::string("'") + token.op + "'";
       case TokenKind::RightParen:
         return "')'";
       case TokenKind::At:
@@ -167,35 +168,67 @@ class Parser {
   }
 
   bool CharacterValue(const Token& token, int32_t& value) {
-    if (token.text.empty() || token.text.size() > 2) {
-      return Fail(token.column, "a character constant holds one or two characters");
-    }
+    if (token.text.size() > 2) return Fail(token.column, "a character constant holds up to two characters");
     value = 0;
     for (char c : token.text) value = value << 8 | static_cast<unsigned char>(c);
     return true;
   }
 
+  // Results stay 16-bit: one outside -32768..65535 wraps modulo >10000, and the first is remembered
+  // for a warning.
+  int32_t Fit(int64_t value, int column) {
+    if (value >= -32768 && value <= 0xFFFF) return static_cast<int32_t>(value);
+    if (!result_.wrapped) {
+      result_.wrapped = SourceError{column, std::to_string(value) + " wraps to >" + Hex16(value)};
+    }
+    return static_cast<int32_t>(value & 0xFFFF);
+  }
+
+  static std::string Hex16(int64_t value) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4) text += Digits[(value >> shift) & 0xF];
+    return text;
+  }
+
+  static int32_t Signed(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+  // / and % divide as signed 16-bit numbers (>E000/2 is >F000), truncating toward zero.
+  int32_t Divide(const Token& op, int32_t left, int32_t right) {
+    if (Signed(right) == 0) {
+      // An undefined symbol reads as 0 until it has a value; only a real zero is an error.
+      if (!result_.undefined && !result_.value_error) {
+        result_.value_error =
+            SourceError{op.column, op.op == '%' ? "remainder of a division by zero" : "division by zero"};
+      }
+      return 0;
+    }
+    const int32_t a = Signed(left), b = Signed(right);
+    return Fit(op.op == '%' ? a % b : a / b, op.column);
+  }
+
   int32_t Apply(const Token& op, int32_t left, int32_t right) {
+    const auto bits = [](int32_t value) { return static_cast<uint16_t>(value); };
     switch (op.op) {
       case '+':
-        return Wrap(int64_t{left} + right);
+        return Fit(int64_t{left} + right, op.column);
       case '-':
-        return Wrap(int64_t{left} - right);
+        return Fit(int64_t{left} - right, op.column);
       case '*':
-        return Wrap(int64_t{left} * right);
+        return Fit(int64_t{left} * right, op.column);
       case '/':
-        if (right == 0) {
-          // An undefined symbol reads as 0 until it has a value; only a real zero is an error.
-          if (!result_.undefined && !result_.value_error) {
-            result_.value_error = SourceError{op.column, "division by zero"};
-          }
-          return 0;
-        }
-        return Wrap(int64_t{left} / right);
+      case '%':
+        return Divide(op, left, right);
       case '&':
         return left & right;
-      default:
+      case '|':
         return left | right;
+      case '^':
+        return left ^ right;
+      case '<':  // <<, shifting bits out of the 16
+        return bits(right) > 15 ? 0 : (bits(left) << bits(right)) & 0xFFFF;
+      default:  // >>, logical on the 16 bits
+        return bits(right) > 15 ? 0 : bits(left) >> bits(right);
     }
   }
 
@@ -207,6 +240,14 @@ class Parser {
   ExpressionValue& result_;
   SourceError& error_;
 };
+
+// Where a value may start, a '-' before '!' belongs to a local label reference.
+bool AtValueStart(const std::vector<Token>& tokens) {
+  if (tokens.empty()) return true;
+  const TokenKind kind = tokens.back().kind;
+  return kind == TokenKind::Operator || kind == TokenKind::Comma || kind == TokenKind::LeftParen ||
+         kind == TokenKind::At;
+}
 
 }  // namespace
 
@@ -226,7 +267,10 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
       continue;
     }
     Token token{.kind = TokenKind::Operator, .column = at, .op = 0, .number = 0, .text = {}};
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '>' || c == ':') {
+    if ((c == '<' || c == '>') && i + 1 < field.size() && field[i + 1] == c) {
+      token.op = c;  // << or >>
+      i += 2;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '>' || c == ':') {
       const int base = c == '>' ? 16 : c == ':' ? 2 : 10;
       if (base != 10) ++i;
       token.kind = TokenKind::Number;
@@ -247,8 +291,15 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
     } else if (IsSymbolStart(c)) {
       token.kind = TokenKind::Symbol;
       while (i < field.size() && IsSymbolChar(field[i])) token.text += field[i++];
+    } else if (c == '!' ||
+               (c == '-' && i + 1 < field.size() && field[i + 1] == '!' && AtValueStart(tokens))) {
+      // A local label reference: !name for the next, !!name the one after; -!name for the previous.
+      token.kind = TokenKind::Symbol;
+      if (c == '-') token.text += field[i++];
+      while (i < field.size() && field[i] == '!') token.text += field[i++];
+      while (i < field.size() && IsSymbolChar(field[i])) token.text += field[i++];
     } else {
-      static constexpr std::string_view Operators = "+-*/&|";
+      static constexpr std::string_view Operators = "+-*/&|^%~";
       static constexpr std::string_view Kinds = "$()@,";
       static constexpr TokenKind KindOf[] = {TokenKind::Dollar, TokenKind::LeftParen, TokenKind::RightParen,
                                              TokenKind::At, TokenKind::Comma};

@@ -1,6 +1,7 @@
 // Tokens of an operand field and the expressions made of them: numbers (decimal, >hex, :binary),
-// 'c' and 'cc' character constants, symbols, $ and the operators + - * / & |, all of equal
-// precedence and evaluated left to right, with parentheses to group.
+// 'c' and 'cc' character constants ('' is 0), symbols, $ and the binary operators + - * / % & | ^ << >>,
+// all of equal precedence and evaluated left to right, the unary - + ~, and parentheses to group.
+// Values are 16-bit: arithmetic wraps modulo >10000 and / and % divide signed.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ enum class TokenKind : uint8_t { Number, Symbol, String, Dollar, Operator, LeftP
 struct Token {
   TokenKind kind;
   int column;          // 1-based, in the source line
-  char op = 0;         // Operator: one of + - * / & |
+  char op = 0;         // Operator: one of + - * / % & | ^ ~, < for << and > for >>
   int32_t number = 0;  // Number
   std::string text;    // Symbol: as written; String: the characters between the quotes
 };
@@ -39,6 +40,7 @@ struct ExpressionValue {
   int32_t value = 0;
   std::optional<SourceError> undefined;    // the first symbol without a value; value is then 0
   std::optional<SourceError> value_error;  // e.g. a division by zero
+  std::optional<SourceError> wrapped;      // the first result that wrapped modulo >10000
 };
 
 // Parses one expression from tokens[pos], moves pos past it and evaluates it with $ = location.

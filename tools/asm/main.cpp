@@ -1,4 +1,4 @@
-// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [-I DIR]...
+// tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]... [-D NAME[=VALUE]]...
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
@@ -111,15 +111,27 @@ int WriteAll(const std::vector<Output>& outputs) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
-  std::string source, output, listing;
-  tivaloren::assembler::AssemblyOptions options{.include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR};
+  std::string source, output, listing, symbols;
+  tivaloren::assembler::AssemblyOptions options{
+      .include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR, .defines = {}};
+  std::vector<std::string> defines;
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write (- for stdout)")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
+  app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line");
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
                      options.library_dir + " comes last")
       ->check(CLI::ExistingDirectory);
+  app.add_option("-D,--define", defines,
+                 "symbol NAME[=VALUE] (VALUE 1 when left out) for .IFDEF and the like")
+      ->each([&options](const std::string& text) {
+        std::pair<std::string, int32_t> define;
+        std::string error;
+        if (!tivaloren::assembler::ParseDefine(text, define, error))
+          throw CLI::ValidationError("-D " + text, error);
+        options.defines.push_back(define);
+      });
   app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::kNumber);
   try {
     app.parse(argc, argv);
@@ -129,6 +141,7 @@ int main(int argc, char** argv) {
   // Each output the run writes; another output (a symbol file) is one more row.
   std::vector<Output> outputs{{"-o", output, {}}};
   if (!listing.empty()) outputs.push_back({"-L", listing, {}});
+  if (!symbols.empty()) outputs.push_back({"--symbols", symbols, {}});
 
   SourceFiles files;
   std::string text, reason;
@@ -144,6 +157,7 @@ int main(int argc, char** argv) {
       },
       options);
   if (Clashes(files.read(), outputs)) return 1;
+  for (const auto& warning : result.warnings) std::cerr << FormatDiagnostic(warning) << "\n";
   if (!result.errors.empty()) {
     for (const auto& error : result.errors) std::cerr << FormatDiagnostic(error) << "\n";
     std::cerr << Program << ": " << result.errors.size() << (result.errors.size() == 1 ? " error" : " errors")
@@ -152,6 +166,9 @@ int main(int argc, char** argv) {
   }
 
   outputs[0].contents.assign(result.image.begin(), result.image.end());
-  if (!listing.empty()) outputs[1].contents = result.listing;
+  for (Output& output : outputs) {
+    if (output.option == "-L") output.contents = result.listing;
+    if (output.option == "--symbols") output.contents = FormatSymbols(result.symbols);
+  }
   return WriteAll(outputs);
 }

@@ -1,0 +1,123 @@
+// What the assembler reads: only regular files, opened once and never waited on, and no more than a
+// bound, however the COPY files multiply; and what it prints of a source never holds a control byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tools/asm/assembler.h"
+
+namespace tivaloren::assembler {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileKindCase {
+  const char* what;
+  std::function<std::string(const fs::path& dir)> make;  // returns the path to read
+  const char* error;
+};
+
+const FileKindCase FileKinds[] = {
+    {"missing", [](const fs::path& dir) { return (dir / "gone.asm").string(); }, "no such file"},
+    {"directory",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "folder.asm");
+       return (dir / "folder.asm").string();
+     },
+     "is a directory"},
+    {"FIFO without a writer",
+     [](const fs::path& dir) {
+       const std::string path = (dir / "pipe.asm").string();
+       EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+       return path;
+     },
+     "is a FIFO, not a regular file"},
+    {"device", [](const fs::path&) { return std::string("/dev/zero"); }, "is a device, not a regular file"},
+    {"too large",
+     [](const fs::path& dir) {
+       const fs::path path = dir / "huge.asm";
+       std::ofstream(path) << "";
+       fs::resize_file(path, MaxSourceBytes + 1);
+       return path.string();
+     },
+     "is larger than 16 MB; is it a source file?"},
+};
+
+TEST(SourceFiles, OnlyRegularFilesWithinTheBoundAreRead) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "tivaloren_source_kinds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const FileKindCase& c : FileKinds) {
+    SCOPED_TRACE(c.what);
+    std::string text, error;
+    EXPECT_FALSE(ReadSourceFile(c.make(dir), text, error));
+    EXPECT_EQ(error, c.error);
+  }
+  std::ofstream(dir / "ok.asm") << "  DATA 1\n";
+  std::string text, error;
+  EXPECT_TRUE(ReadSourceFile((dir / "ok.asm").string(), text, error)) << error;
+  EXPECT_EQ(text, "  DATA 1\n");
+  fs::remove_all(dir);
+}
+
+// Seven files, each copying the next 20 times: 20^6 copies of the last one, stopped at the bound.
+TEST(SourceFiles, CopyExpansionStopsAtTheBoundNamingTheChain) {
+  std::map<std::string, std::string> files;
+  for (int level = 0; level < 6; ++level) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "  COPY 'f" + std::to_string(level + 1) + ".asm'\n";
+    files["f" + std::to_string(level) + ".asm"] = text;
+  }
+  files["f6.asm"] = "* a line of comment, as long as a real one\n";
+  const auto start = std::chrono::steady_clock::now();
+  const AssemblyResult result =
+      Assemble("f0.asm", files["f0.asm"], [&](const std::string& path, std::string& text, std::string&) {
+        text = files.at(path);
+        return true;
+      });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(FormatDiagnostic(result.errors[0]),
+            "f6.asm:1:1: error: the source with its COPY files, macros and .REPT expanded passes 16 MB "
+            "(f0.asm:1 -> "
+            "f1.asm:2 -> "
+            "f2.asm:16 -> f3.asm:1 -> f4.asm:18 -> f5.asm:18 -> f6.asm); is a file copied, or a block "
+            "repeated, over and "
+            "over?");
+  EXPECT_TRUE(result.image.empty());
+}
+
+TEST(SourceFiles, RepetitionStopsAtTheBoundEvenWithAnEmptyBody) {
+  const AssemblyResult result =
+      Assemble("t.asm", " .REPT 65535\n .REPT 65535\n .REPT 65535\n .ENDR\n .ENDR\n .ENDR\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_NE(result.errors[0].message.find("expanded passes 16 MB"), std::string::npos)
+      << result.errors[0].message;
+}
+
+// A wrong file, or a bad line repeated, gives a bounded report.
+TEST(SourceFiles, AThousandErrorsOrWarningsAreShownAtMost) {
+  const AssemblyResult errors = Assemble("t.asm", " .REPT 5000\n FOO\n .ENDR\n");
+  ASSERT_EQ(errors.errors.size(), 1001u);
+  EXPECT_EQ(FormatDiagnostic(errors.errors.back()), "t.asm:2:2: error: more than 1000 errors; stopping here");
+  const AssemblyResult warnings = Assemble("t.asm", " .REPT 5000\n BYTE 256\n .ENDR\n");
+  EXPECT_TRUE(warnings.errors.empty());
+  ASSERT_EQ(warnings.warnings.size(), 1001u);
+  EXPECT_EQ(warnings.warnings.back().message, "more than 1000 warnings; not showing the rest");
+  EXPECT_EQ(warnings.image.size(), 5000u);
+}
+
+TEST(SourceFiles, DiagnosticsShowControlBytesEscaped) {
+  const AssemblyResult result = Assemble("t\x07.asm", "  F\x1b[2J\x7f 1\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(FormatDiagnostic(result.errors[0]), "t\\x07.asm:1:3: error: unknown mnemonic 'F\\x1B[2J\\x7F'");
+}
+
+}  // namespace
+}  // namespace tivaloren::assembler

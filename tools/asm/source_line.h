@@ -1,0 +1,37 @@
+// One source line split into its fields, and the spelling rules of names and numbers in it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tivaloren::assembler {
+
+struct Field {
+  std::string_view text;
+  int column = 0;  // 1-based; 0 when the field is absent
+};
+
+struct Fields {
+  Field label, mnemonic, operands;
+  Field rest;  // what follows the operands after blanks: a comment
+};
+
+// LABEL MNEMONIC OPERANDS comment. The label starts in column 1; an indented first field ending
+// in ':' is a label too. A blank after a comma does not end the operands (MOV R1, R2).
+Fields SplitFields(std::string_view line);
+
+bool IsBlank(char c);
+size_t SkipBlanks(std::string_view line, size_t i);
+
+// R followed by digits: a register name, or a mistyped one.
+bool LooksLikeRegister(std::string_view name);
+std::optional<int32_t> RegisterNumber(std::string_view name);
+bool IsValidLabel(std::string_view name);
+
+// >XXXX without the >, and >XX.
+std::string Hex4(int64_t value);
+std::string Hex2(uint8_t value);
+
+}  // namespace tivaloren::assembler

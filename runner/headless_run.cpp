@@ -1,11 +1,6 @@
 #include "runner/headless_run.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "machine/host_interface.h"
-#include "machine/machine.h"
 #include "runner/trace.h"
 
 namespace tivaloren::runner {
@@ -29,34 +24,35 @@ class HeadlessHost : public MachineHost {
   RunResult& result_;
 };
 
-}  // namespace
-
-std::string RomOpenProblem(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::strerror(EISDIR);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno);
-  std::fclose(file);
-  return {};
+// The ROM as Open loads it, then the reset, or the saved state in its place.
+bool Start(const RunOptions& options, Machine& machine, StartProblem& problem) {
+  machine.ClearToPowerOn();
+  problem = {options.rom_path, machine.ReadRom(options.rom_path)};
+  if (!problem.problem.empty()) return false;
+  if (options.load_state.empty()) {
+    machine.Reset();
+    return true;
+  }
+  problem = {options.load_state, machine.LoadState(options.load_state)};
+  return problem.problem.empty();
 }
 
-bool RunHeadless(const RunOptions& options, RunResult& result) {
-  ClearMachineToPowerOn();
-  if (LoadRomImage(options.rom_path.c_str()) != 0) return false;
+}  // namespace
 
+bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result, StartProblem& problem) {
+  if (!Start(options, machine, problem)) return false;
   HeadlessHost host(options.reports, result);
-  SetMachineHost(&host);
+  machine.SetHost(&host);
   RunControl control;
   control.instruction_limit = options.instruction_limit;
   control.frame_limit = options.frame_limit;
   if (options.trace) {
     TraceWriter trace(options.trace);
-    RunEmulation(control, &trace);
+    machine.Run(control, trace);
   } else {
-    RunEmulation(control);
+    machine.Run(control);
   }
-  SetMachineHost(nullptr);
-
+  machine.SetHost(nullptr);
   result.instructions = control.instructions;
   result.frames = control.frames;
   return true;

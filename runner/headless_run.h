@@ -1,11 +1,13 @@
 // One headless run of a ROM image: load as the Open command does, reset as the emulation thread
-// does, then run the loop until a limit.
+// does (or load a saved state instead), then run the loop until a limit.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "machine/machine.h"
 
 namespace tivaloren::runner {
 
@@ -15,6 +17,7 @@ inline constexpr size_t KeptReports = 1000;
 
 struct RunOptions {
   std::string rom_path;
+  std::string load_state;  // a save-state file that replaces the reset when set
   uint64_t instruction_limit = DefaultInstructionLimit;
   uint64_t frame_limit = UINT64_MAX;
   std::FILE* trace = nullptr;   // one line per executed instruction when set
@@ -28,11 +31,14 @@ struct RunResult {
   std::vector<std::string> reports;  // the first KeptReports texts
 };
 
-// Why the ROM image cannot be opened ("No such file or directory", "Is a directory", ...), or an
-// empty string when it can.
-std::string RomOpenProblem(const std::string& path);
+// Why a run could not start.
+struct StartProblem {
+  std::string path;     // the file that cannot be loaded
+  std::string problem;  // "No such file or directory", "Is a directory", ...
+};
 
-// Runs from program-start state. Returns false when the ROM image cannot be opened.
-bool RunHeadless(const RunOptions& options, RunResult& result);
+// Runs the machine from program-start state. Returns false, with the problem, when the ROM image
+// or the state cannot be loaded; the machine then holds whatever was loaded before.
+bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result, StartProblem& problem);
 
 }  // namespace tivaloren::runner

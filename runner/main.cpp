@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "runner/headless_run.h"
@@ -23,6 +24,7 @@ struct CommandLine {
   RunOptions run;
   std::string dump;
   std::string screenshot;
+  std::string save_state;
   bool trace = false;
   bool summary = false;
 };
@@ -50,6 +52,11 @@ void Describe(CLI::App& app, CommandLine& line) {
   app.add_option("--dump", line.dump, "Write the machine state as JSON to FILE (- for stdout)")
       ->type_name("FILE|-");
   app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")->type_name("FILE.png");
+  app.add_option("--save-state", line.save_state, "Write the machine's state after the run to FILE")
+      ->type_name("FILE");
+  app.add_option("--load-state", line.run.load_state,
+                 "Start from the state in FILE (written by --save-state) instead of the reset")
+      ->type_name("FILE");
   app.add_flag("--trace", line.trace, "Print each executed instruction on stderr");
   app.add_flag("--summary", line.summary, "Print frames, instructions and instructions per second");
   app.add_option("ROM", line.run.rom_path, "ROM image file")->required();
@@ -68,34 +75,38 @@ int UsageError(const std::string& message) {
   return ExitUsage;
 }
 
-int WriteDump(const std::string& path, const RunResult& result) {
+int CannotWrite(const std::string& path, const std::string& problem) {
+  std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", path.c_str(), problem.c_str());
+  return 1;
+}
+
+int WriteDump(const std::string& path, const tivaloren::Machine& machine, const RunResult& result) {
   if (path == "-") {
-    WriteStateDump(stdout, result);
+    WriteStateDump(stdout, machine, result);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) {
-    std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return 1;
+    return CannotWrite(path, std::strerror(errno));
   }
-  WriteStateDump(out, result);
+  WriteStateDump(out, machine, result);
   const bool failed = std::ferror(out) != 0;
   if (std::fclose(out) != 0 || failed) {
-    std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return 1;
+    return CannotWrite(path, std::strerror(errno));
   }
   return 0;
 }
 
-int WriteOutputs(const CommandLine& line, const RunResult& result) {
+int WriteOutputs(const CommandLine& line, const tivaloren::Machine& machine, const RunResult& result) {
   int status = 0;
-  if (!line.dump.empty()) status |= WriteDump(line.dump, result);
+  if (!line.dump.empty()) status |= WriteDump(line.dump, machine, result);
   if (!line.screenshot.empty()) {
-    const std::string problem = WriteScreenshot(line.screenshot);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "tivaloren-run: cannot write %s: %s\n", line.screenshot.c_str(), problem.c_str());
-      status = 1;
-    }
+    const std::string problem = WriteScreenshot(line.screenshot, machine.screen.FrameBuffer);
+    if (!problem.empty()) status = CannotWrite(line.screenshot, problem);
+  }
+  if (!line.save_state.empty()) {
+    const std::string problem = machine.SaveState(line.save_state);
+    if (!problem.empty()) status = CannotWrite(line.save_state, problem);
   }
   return status;
 }
@@ -116,12 +127,12 @@ int main(int argc, char** argv) {
     line.run.frame_limit = DefaultFrameLimit;
   if (line.trace) line.run.trace = stderr;
 
-  const std::string problem = RomOpenProblem(line.run.rom_path);
+  const auto machine = std::make_unique<tivaloren::Machine>();
   RunResult result;
+  StartProblem problem;
   const auto start = std::chrono::steady_clock::now();
-  if (!problem.empty() || !RunHeadless(line.run, result)) {
-    std::fprintf(stderr, "tivaloren-run: cannot open %s: %s\n", line.run.rom_path.c_str(),
-                 problem.empty() ? "cannot be read" : problem.c_str());
+  if (!RunHeadless(line.run, *machine, result, problem)) {
+    std::fprintf(stderr, "tivaloren-run: cannot open %s: %s\n", problem.path.c_str(), problem.problem.c_str());
     return ExitCannotOpen;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -131,5 +142,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(result.instructions),
                 static_cast<double>(result.instructions) / std::max(elapsed.count(), 1e-9));
   }
-  return WriteOutputs(line, result);
+  return WriteOutputs(line, *machine, result);
 }

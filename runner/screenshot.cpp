@@ -15,10 +15,11 @@ namespace {
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0.
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 
-std::vector<uint8_t> FrameAsRgb() {
+std::vector<uint8_t> FrameAsRgb(const uint16_t* frame) {
   std::vector<uint8_t> rgb;
   rgb.reserve(FrameWidth * FrameHeight * 3);
-  for (uint16_t pixel : FrameBuffer) {
+  for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+    const uint16_t pixel = frame[i];
     rgb.push_back(Widen((pixel >> 10) & 31));
     rgb.push_back(Widen((pixel >> 5) & 31));
     rgb.push_back(Widen(pixel & 31));
@@ -28,8 +29,8 @@ std::vector<uint8_t> FrameAsRgb() {
 
 }  // namespace
 
-std::string WriteScreenshot(const std::string& path) {
-  std::vector<uint8_t> rgb = FrameAsRgb();
+std::string WriteScreenshot(const std::string& path, const uint16_t* frame) {
+  std::vector<uint8_t> rgb = FrameAsRgb(frame);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = FrameWidth;

@@ -1,20 +1,18 @@
 #include "runner/trace.h"
 
-#include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::runner {
 
 // Address, the instruction word and the extension words it uses, then the instruction. Memory is
 // peeked, so tracing never changes what the VDP ports do.
-void TraceWriter::BeforeInstruction() {
-  const uint16_t pc = Cpu.PC;
-  const Disassembly line = DisassembleAt(pc, PeekWord);
+void TraceWriter::BeforeInstruction(const Machine& machine) {
+  const uint16_t pc = machine.cpu.PC;
+  const Disassembly line = DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
   std::fprintf(out_, "%04X ", pc);
   for (int i = 0; i < 3; ++i) {
     if (i < line.words) {
-      std::fprintf(out_, " %04X", PeekWord(static_cast<uint16_t>(pc + 2 * i)));
+      std::fprintf(out_, " %04X", machine.PeekWord(static_cast<uint16_t>(pc + 2 * i)));
     } else {
       std::fputs("     ", out_);
     }

@@ -10,7 +10,7 @@ namespace tivaloren::runner {
 class TraceWriter : public InstructionObserver {
  public:
   explicit TraceWriter(std::FILE* out) : out_(out) {}
-  void BeforeInstruction() override;
+  void BeforeInstruction(const Machine& machine) override;
 
  private:
   std::FILE* out_;

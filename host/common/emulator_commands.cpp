@@ -1,7 +1,5 @@
 #include "host/common/emulator_commands.h"
 
-#include "machine/machine.h"
-
 namespace tivaloren::host {
 
 // Speed and screen-size items exist in the menu but change nothing, like any unknown command.
@@ -36,7 +34,7 @@ void EmulatorCommands::Open() {
   if (platform_.EmulationRunning()) return;
   std::string path;
   if (!platform_.ChooseRomFile(path)) return;
-  if (LoadRomImage(path.c_str()) != 0) return;
+  if (!machine_.LoadRom(path).empty()) return;
   platform_.StartEmulation();
 }
 

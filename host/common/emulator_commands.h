@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "machine/machine.h"
+
 namespace tivaloren::host {
 
 enum Command : int {
@@ -37,7 +39,8 @@ class HostPlatform {
 
 class EmulatorCommands {
  public:
-  explicit EmulatorCommands(HostPlatform& platform) : platform_(platform) {}
+  // Open loads into machine; the platform's emulation thread runs it.
+  EmulatorCommands(HostPlatform& platform, Machine& machine) : platform_(platform), machine_(machine) {}
 
   void Execute(int command);
   // Activation and deactivation of the main window redraw the splash while idle.
@@ -51,6 +54,7 @@ class EmulatorCommands {
   void ShowSplashAgain();
 
   HostPlatform& platform_;
+  Machine& machine_;
 };
 
 }  // namespace tivaloren::host

@@ -17,7 +17,7 @@ EmulationThread::EmulationThread(QObject* parent)
 
 EmulationThread::~EmulationThread() {
   Stop();
-  SetMachineHost(nullptr);
+  machine_->SetHost(nullptr);
   delete wake_notifier_;
   ::close(wake_fd_);
 }
@@ -26,9 +26,9 @@ bool EmulationThread::Start() {
   if (Running()) return true;
   control_.ClearForNewRun();
   reports_.Reopen();
-  SetMachineHost(this);
+  machine_->SetHost(this);
   try {
-    thread_ = std::thread([this] { RunEmulation(control_); });
+    thread_ = std::thread([this] { machine_->ResetAndRun(control_); });
   } catch (const std::system_error&) {
     return false;
   }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "host/qt/frame_exchange.h"
@@ -25,6 +26,8 @@ class EmulationThread : public QObject, private MachineHost {
   ~EmulationThread() override;
 
   bool Running() const { return thread_.joinable(); }
+  // The machine the thread runs; touch it only while the thread is not running.
+  Machine& machine() { return *machine_; }
   // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
   bool Start();
   // Returns once the thread has ended; a report it waits on is released, not answered.
@@ -51,6 +54,7 @@ class EmulationThread : public QObject, private MachineHost {
 
   int wake_fd_ = -1;
   QSocketNotifier* wake_notifier_ = nullptr;
+  std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
   std::thread thread_;
   RunControl control_;
   FrameExchange frames_;

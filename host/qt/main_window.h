@@ -54,8 +54,8 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void ShowAbout() override;
   void CloseWindow() override;
 
-  host::EmulatorCommands commands_{*this};
   EmulationThread emulation_;
+  host::EmulatorCommands commands_{*this, emulation_.machine()};
   ScreenWidget* screen_;
   QImage splash_;
   QPointer<QMessageBox> report_box_;

@@ -38,7 +38,7 @@ ThreadHost& Host() {
 }
 
 DWORD WINAPI EmulationThreadMain(LPVOID) {
-  RunEmulation(Control);
+  EmulatedMachine().ResetAndRun(Control);
   return 0;
 }
 
@@ -64,11 +64,17 @@ void WaitForThreadEnd() {
 
 }  // namespace
 
+// Never destroyed, for the same reason as the host.
+Machine& EmulatedMachine() {
+  static Machine* const machine = new Machine;
+  return *machine;
+}
+
 bool EmulationRunning() { return EmulationThread != nullptr; }
 
 // On failure the handle stays null and the program idle.
 void StartEmulation() {
-  SetMachineHost(&Host());
+  EmulatedMachine().SetHost(&Host());
   Control.ClearForNewRun();
   EmulationThread = CreateThread(nullptr, 0, EmulationThreadMain, nullptr, 0, &EmulationThreadId);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"
+
 namespace tivaloren::win32 {
 
 inline constexpr char WindowClassName[] = "TivalorenClass";
@@ -27,6 +29,8 @@ void DrawSplash(HWND window);
 void PresentFrame(const uint16_t* frame);  // emulation thread
 
 // emulation_thread.cpp
+// The one machine of the program, run by the emulation thread.
+Machine& EmulatedMachine();
 bool EmulationRunning();
 void StartEmulation();
 void StopEmulation();  // returns once the thread has ended

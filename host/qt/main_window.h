@@ -33,6 +33,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   // The Open command with this path in place of the dialog's answer.
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return EmulationRunning(); }
+  const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
 
   ScreenWidget* Screen() const { return screen_; }
 

@@ -5,12 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "cpu/cpu_state.h"
 #include "machine/machine.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::host {
 namespace {
@@ -52,7 +51,7 @@ class FakePlatform : public HostPlatform {
 class EmulatorCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearMachineToPowerOn();
+    machine.ClearToPowerOn();
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -65,7 +64,10 @@ class EmulatorCommandsTest : public ::testing::Test {
   }
 
   FakePlatform platform;
-  EmulatorCommands commands{platform};
+  std::unique_ptr<Machine> owned_machine = std::make_unique<Machine>();
+  Machine& machine = *owned_machine;
+  uint16_t (&RomImage)[RomImageSize / 2] = machine.cpu.bus.RomImage;
+  EmulatorCommands commands{platform, machine};
   std::filesystem::path dir_ =
       std::filesystem::temp_directory_path() / ("tivaloren-commands-" + std::to_string(::getpid()));
 };
@@ -123,8 +125,8 @@ TEST_F(EmulatorCommandsTest, OpenWhileIdleLoadsTheChosenFileThenStarts) {
   commands.Execute(CommandOpen);
   EXPECT_EQ(platform.calls, (Calls{"dialog", "start"}));
   EXPECT_EQ(ByteOf(RomImage, 0), 0xAB);
-  EXPECT_EQ(Cpu.PC, 0x4000);  // the load reset the machine
-  EXPECT_EQ(Cpu.WP, 0xF000);
+  EXPECT_EQ(machine.cpu.PC, 0x4000);  // the load reset the machine
+  EXPECT_EQ(machine.cpu.WP, 0xF000);
 }
 
 // Cancel and an unreadable file leave the program idle, the image and the machine untouched.
@@ -134,12 +136,12 @@ TEST_F(EmulatorCommandsTest, OpenCancelledOrUnreadableDoesNothingMore) {
     platform.calls.clear();
     platform.dialog_answer = answer;
     ByteOf(RomImage, 0) = 0x5A;
-    Cpu.PC = 0x1234;
+    machine.cpu.PC = 0x1234;
     commands.Execute(CommandOpen);
     EXPECT_EQ(platform.calls, Calls{"dialog"});
     EXPECT_FALSE(platform.running);
     EXPECT_EQ(ByteOf(RomImage, 0), 0x5A);
-    EXPECT_EQ(Cpu.PC, 0x1234);
+    EXPECT_EQ(machine.cpu.PC, 0x1234);
   }
 }
 

@@ -50,7 +50,8 @@ struct Bus {
   // ROM image.
   [[gnu::always_inline]] uint16_t ReadWord(uint16_t address) {
     const unsigned even = address & 0xFFFEu;
-    if (even - 0xF000u < 0xFAu) [[likely]] return OnChipRam[(even - 0xF000u) >> 1];
+    if (even - 0xF000u < 0xFAu) [[likely]]
+      return OnChipRam[(even - 0xF000u) >> 1];
     if (even - 0x4000u < 0x4000u) return RomImage[(even - 0x4000u) >> 1];
     return ReadWordSlow(static_cast<uint16_t>(even));
   }

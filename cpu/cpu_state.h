@@ -71,7 +71,6 @@ constexpr FlagTables MakeFlagTables() {
   return t;
 }
 
-
 // Why a run ended.
 enum class StopReason : uint8_t {
   None,

@@ -93,7 +93,7 @@ void IllegalOpcode(unsigned ir, Cpu& cpu);
 
 // cru.cpp
 void WriteCruBit(Cpu& cpu, uint16_t address, unsigned value);  // low 12 bits of the address
-unsigned ReadCruBit(uint16_t address);               // 1 for every address
+unsigned ReadCruBit(uint16_t address);                         // 1 for every address
 void OpSBO(unsigned ir, Cpu& cpu);
 void OpSBZ(unsigned ir, Cpu& cpu);
 void OpTB(unsigned ir, Cpu& cpu);

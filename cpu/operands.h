@@ -138,7 +138,8 @@ uint16_t EffectiveAddressAtRunTime(const Ws& ws, unsigned mode, unsigned n, uint
 template <unsigned Ts>
 [[gnu::always_inline]] inline uint16_t SourceAddress(Cpu& cpu, unsigned ir) {
   uint16_t address = 0;
-  WithWorkspace<Ts == 2>(cpu, [&address, ir](const auto& ws) { address = EffectiveAddress<Ts>(ws, ir & 15, 2); });
+  WithWorkspace<Ts == 2>(cpu,
+                         [&address, ir](const auto& ws) { address = EffectiveAddress<Ts>(ws, ir & 15, 2); });
   return address;
 }
 
@@ -186,7 +187,9 @@ template <unsigned Mode, typename Ws>
 inline constexpr uint16_t WordSign = 0x8000;
 inline constexpr uint16_t ByteSign = 0x0080;
 
-[[gnu::always_inline]] inline uint16_t ResultFlags(const Cpu& cpu, uint16_t v) { return cpu.flags.word_result[v]; }
+[[gnu::always_inline]] inline uint16_t ResultFlags(const Cpu& cpu, uint16_t v) {
+  return cpu.flags.word_result[v];
+}
 
 [[gnu::always_inline]] inline void SetResultFlags(Cpu& cpu, uint16_t v) {
   cpu.ST = (cpu.ST & ~StCompareBits) | ResultFlags(cpu, v);

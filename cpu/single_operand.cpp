@@ -38,7 +38,8 @@ template <unsigned Ts, Path P, typename Body>
 // The status is set before the result is written: nothing a write reaches can see ST. The result
 // is written even when it equals the operand.
 [[gnu::always_inline]] inline void WriteResult(const auto& operand, uint16_t r, uint16_t carry_bits = 0) {
-  UpdateStatus(operand.Processor(), StCompareBits | StCarryBits, ResultFlags(operand.Processor(), r) | carry_bits);
+  UpdateStatus(operand.Processor(), StCompareBits | StCarryBits,
+               ResultFlags(operand.Processor(), r) | carry_bits);
   operand.Write(r);
 }
 

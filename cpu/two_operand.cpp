@@ -26,7 +26,8 @@ struct SetZeroes {
 struct Subtract {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d - s;
-    UpdateStatus(cpu, StCompareBits | StCarryBits, ResultFlags(cpu, r) | SubtractCarryOverflow(d, s, r, WordSign));
+    UpdateStatus(cpu, StCompareBits | StCarryBits,
+                 ResultFlags(cpu, r) | SubtractCarryOverflow(d, s, r, WordSign));
     write(r);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
@@ -54,7 +55,8 @@ struct Add {
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
-    UpdateStatus(cpu, StByteBits | StCarryBits, ByteResultAndParityFlags(cpu, r) | AddCarryOverflow(d, s, r, ByteSign));
+    UpdateStatus(cpu, StByteBits | StCarryBits,
+                 ByteResultAndParityFlags(cpu, r) | AddCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
@@ -112,9 +114,8 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
 [[gnu::flatten]] void TwoOperand(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2 || Td == 2>(cpu, [ir](const auto& ws) __attribute__((always_inline)) {
-    TwoOperandIn<Op, Byte, Ts, Td>(ws, ir);
-  });
+  WithWorkspaceOn<P, Ts == 2 || Td == 2>(
+      cpu, [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
 }
 
 template <typename Op, bool Byte>
@@ -147,11 +148,15 @@ constexpr SourceHandlers RegisterDestinationVariants() {
 
 // COC and CZC change EQ alone.
 struct CompareOnes {
-  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) { UpdateStatus(cpu, StEqual, (s & d) == s ? StEqual : 0); }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
+    UpdateStatus(cpu, StEqual, (s & d) == s ? StEqual : 0);
+  }
 };
 
 struct CompareZeroes {
-  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) { UpdateStatus(cpu, StEqual, (s & d) == 0 ? StEqual : 0); }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
+    UpdateStatus(cpu, StEqual, (s & d) == 0 ? StEqual : 0);
+  }
 };
 
 struct ExclusiveOr {
@@ -207,7 +212,8 @@ template <Path P>
 // CI compares the register against the immediate, the reverse of C.
 template <Path P>
 [[gnu::flatten]] void CompareImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.cpu, ws.Read(n), i); });
+  WithImmediate<P>(cpu, ir,
+                   [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.cpu, ws.Read(n), i); });
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ StopReason Machine::RunWith(RunControl& control, Before before) {
   group.x_chain_limit = control.instruction_limit;
   group.machine_stop = StopReason::None;
   cpu.WorkspacePointerWritten();  // WP may have been set from outside since the last run
-  const uint64_t budget = control.instruction_limit - std::min(control.instructions, control.instruction_limit);
+  const uint64_t budget =
+      control.instruction_limit - std::min(control.instructions, control.instruction_limit);
   uint64_t executed = 0;
   int position = timing.line_position;
   while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None) {

@@ -99,7 +99,8 @@ void Transfer(Io& io, S& s) {
 
 // Values no running machine can hold: a file with them was not written by this program.
 std::string StateProblem(const Snapshot& s) {
-  const bool flags_ok = s.registers.ExecutingX <= 1 && s.bus.Vdp.FramePending <= 1 && s.bus.Vdp.LatchCount <= 1;
+  const bool flags_ok =
+      s.registers.ExecutingX <= 1 && s.bus.Vdp.FramePending <= 1 && s.bus.Vdp.LatchCount <= 1;
   const bool timing_ok = s.timing.scanline < LinesPerFrame && s.timing.line_position < InstructionsPerLine;
   bool cru_ok = true;
   for (uint8_t bit : s.cru_bits) cru_ok = cru_ok && bit <= 1;

@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
   StartProblem problem;
   const auto start = std::chrono::steady_clock::now();
   if (!RunHeadless(line.run, *machine, result, problem)) {
-    std::fprintf(stderr, "tivaloren-run: cannot open %s: %s\n", problem.path.c_str(), problem.problem.c_str());
+    std::fprintf(stderr, "tivaloren-run: cannot open %s: %s\n", problem.path.c_str(),
+                 problem.problem.c_str());
     return ExitCannotOpen;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -8,7 +8,8 @@ namespace tivaloren::runner {
 // peeked, so tracing never changes what the VDP ports do.
 void TraceWriter::BeforeInstruction(const Machine& machine) {
   const uint16_t pc = machine.cpu.PC;
-  const Disassembly line = DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
+  const Disassembly line =
+      DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
   std::fprintf(out_, "%04X ", pc);
   for (int i = 0; i < 3; ++i) {
     if (i < line.words) {

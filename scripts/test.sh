@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the warnings-as-errors build, then the sanitizer build.
+# Builds and runs every test: the format check, the warnings-as-errors build, then the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 for preset in default sanitize; do

@@ -47,7 +47,8 @@ TIVALOREN_AVX2 void BlitTileAvx2(Screen& screen, int32_t column, int32_t row, co
   if (rect.first_row != 0 || rect.end_row != 8 || rect.end_column - rect.first_column != 8) {
     return BlitTilePlain(screen, column, row, rect);
   }
-  BlitWholeTileAvx2(&screen.FrameBuffer[row * FrameWidth + column], &screen.PatternCache[0][rect.first_column]);
+  BlitWholeTileAvx2(&screen.FrameBuffer[row * FrameWidth + column],
+                    &screen.PatternCache[0][rect.first_column]);
 }
 #endif
 

@@ -60,7 +60,8 @@ void BlitSpritePlain(Screen& screen, int32_t column, int32_t row, const BlitRect
 void BlitSpriteMagnifiedPlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect,
                               const Window& window) {
   for (int32_t y = window.first_y; y < window.end_y; ++y) {
-    const uint8_t* source = &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+    const uint8_t* source =
+        &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
     for (int32_t x = window.first_x; x < window.end_x; ++x) {
       const uint8_t code = source[(x - column) / 2];
       if (code != 0) screen.FrameBuffer[y * FrameWidth + x] = Palette[code];
@@ -161,7 +162,8 @@ TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(Screen& screen, int32_t column, int3
   const SpriteTables tables = LoadSpriteTables();
   const __m256i order = LoadOrder<true>();
   int32_t y = window.first_y;
-  const uint8_t* codes = &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+  const uint8_t* codes =
+      &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
   uint16_t* target = &screen.FrameBuffer[y * FrameWidth + column];
   if ((y - row) % 2 != 0) {
     MagnifyRow<false>(codes, target, order, tables);

@@ -41,7 +41,8 @@ std::vector<Form> Forms() {
         for (unsigned ts = 0; ts < 4; ++ts) {
           if ((name == "B" || name == "BL") && ts == 0) continue;  // a jump into the workspace itself
           const unsigned destination = info.format == InstructionFormat::RegisterSource ? 2 << 6 : 0;
-          forms.push_back({name + " Ts" + std::to_string(ts), static_cast<uint16_t>(info.opcode | destination | ts << 4 | 1)});
+          forms.push_back({name + " Ts" + std::to_string(ts),
+                           static_cast<uint16_t>(info.opcode | destination | ts << 4 | 1)});
         }
         break;
       case InstructionFormat::Shift:
@@ -67,13 +68,15 @@ class BusWorkspaceTest : public CpuTest {
   };
 
   Outcome RunIn(uint16_t wp, uint16_t word) {
-    for (uint16_t a = DataArea; a < DataArea + 0x40; a += 2) SetRam(a, static_cast<uint16_t>(0x9C31 * a + 0x1234));
+    for (uint16_t a = DataArea; a < DataArea + 0x40; a += 2)
+      SetRam(a, static_cast<uint16_t>(0x9C31 * a + 0x1234));
     Place(0x4000, std::vector<uint16_t>{word, 0x0004, 0x0006});
     cpu.WP = wp;
     cpu.PC = 0x4000;
     cpu.ST = 0x5A50;
     const uint16_t values[] = {0x0003, DataArea, DataArea + 0x10, 0x8001, 0x7FFF};
-    for (unsigned n = 0; n < ComparedRegisters; ++n) SetRegister(n, n < 5 ? values[n] : static_cast<uint16_t>(n));
+    for (unsigned n = 0; n < ComparedRegisters; ++n)
+      SetRegister(n, n < 5 ? values[n] : static_cast<uint16_t>(n));
     Step();
     Outcome outcome{cpu.PC, cpu.ST, {}, {}};
     for (unsigned n = 0; n < ComparedRegisters; ++n) outcome.registers.push_back(Register(n));

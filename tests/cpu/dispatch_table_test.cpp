@@ -151,7 +151,9 @@ class PathAgreementTest : public DispatchTableTest {
   }
 
   bool Same(const State& a, const State& b) {
-    const auto registers = [](const CpuRegisters& c) { return std::tuple(c.PC, c.WP, c.ST, c.IR, c.ExecutingX); };
+    const auto registers = [](const CpuRegisters& c) {
+      return std::tuple(c.PC, c.WP, c.ST, c.IR, c.ExecutingX);
+    };
     const auto chip = [](const VdpChip& v) { return std::tuple(v.VdpStatus, v.VDPADD, v.LatchCount); };
     return registers(a.cpu) == registers(b.cpu) && std::equal(std::begin(a.ram), std::end(a.ram), b.ram) &&
            chip(a.vdp) == chip(b.vdp) && std::equal(std::begin(a.vdp.VR), std::end(a.vdp.VR), b.vdp.VR) &&

@@ -1,3 +1,5 @@
+#include "machine/snapshot.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "machine/file_reading.h"
-#include "machine/snapshot.h"
 #include "support/machine_fixture.h"
 
 namespace tivaloren::testing {
@@ -108,13 +109,15 @@ TEST_F(SnapshotTest, BadSaveStateFilesChangeNothing) {
       {"other version", patched(8, 2), "version 2"},
       {"other size", patched(12, static_cast<uint8_t>(bytes[12] + 1)), "holds"},
       {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "cut short"},
-      {"appended", [&] {
+      {"appended",
+       [&] {
          std::vector<uint8_t> copy = bytes;
          copy.push_back(0);
          return copy;
        }(),
        "appended"},
-      {"corrupt", patched(bytes.size() / 2, static_cast<uint8_t>(bytes[bytes.size() / 2] ^ 0x40)), "checksum"},
+      {"corrupt", patched(bytes.size() / 2, static_cast<uint8_t>(bytes[bytes.size() / 2] ^ 0x40)),
+       "checksum"},
   };
   Machine untouched_copy;
   ASSERT_EQ(untouched_copy.LoadState(good), "");
@@ -140,10 +143,8 @@ TEST_F(SnapshotTest, OnlyRegularFilesOfASaneSizeAreLoaded) {
     std::string path;
     const char* message;
   } cases[] = {
-      {fifo, "not a regular file"},
-      {dir_.string(), "Is a directory"},
-      {"/dev/zero", "not a regular file"},
-      {File("missing"), "No such file"},
+      {fifo, "not a regular file"},        {dir_.string(), "Is a directory"},
+      {"/dev/zero", "not a regular file"}, {File("missing"), "No such file"},
       {huge, "larger than 16 MB"},
   };
   for (const auto& c : cases) {

@@ -252,7 +252,8 @@ TEST_F(RunnerTest, LoadStateContinuesWhereSaveStateStopped) {
   const Outcome second = Run("--frames 5 --load-state " + state + " --dump - " + rom);
   ASSERT_EQ(whole.status, 0);
   ASSERT_EQ(second.status, 0) << second.output;
-  for (const char* key : {"pc", "wp", "st", "ir", "scanline", "frame_pending", "onchip_ram", "vram", "vdp", "cru"}) {
+  for (const char* key :
+       {"pc", "wp", "st", "ir", "scanline", "frame_pending", "onchip_ram", "vram", "vdp", "cru"}) {
     EXPECT_EQ(Field(second.output, key), Field(whole.output, key)) << key;
   }
   EXPECT_EQ(Field(second.output, "frames"), "5");

@@ -296,7 +296,8 @@ class Assembler {
     if (pass_ == 2) {
       // Sizes depend on the syntax alone, so both passes see the same addresses.
       auto it = symbols_.find(upper);
-      if (it != symbols_.end() && it->second.serial == serial_ && it->second.value != static_cast<int32_t>(value)) {
+      if (it != symbols_.end() && it->second.serial == serial_ &&
+          it->second.value != static_cast<int32_t>(value)) {
         Report(fields_.label.column, "internal error: '" + std::string(name) + "' moved between the passes");
       }
       return;

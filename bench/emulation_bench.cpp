@@ -8,29 +8,30 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 
 #include "bench/instruction_mix.h"
 #include "machine/machine.h"
-#include "machine/memory_bus.h"
 #include "runner/headless_run.h"
 
 namespace tivaloren::bench {
 namespace {
 
-void LoadWords(std::span<const uint16_t> words) {
-  ClearMachineToPowerOn();
-  for (size_t i = 0; i < words.size(); ++i) RomImage[i] = words[i];
-  ResetMachine();
+std::unique_ptr<Machine> MachineWith(std::span<const uint16_t> words) {
+  auto machine = std::make_unique<Machine>();
+  for (size_t i = 0; i < words.size(); ++i) machine->cpu.bus.RomImage[i] = words[i];
+  machine->Reset();
+  return machine;
 }
 
 void InstructionMixThroughput(benchmark::State& state) {
-  LoadWords(InstructionMix);
+  const auto machine = MachineWith(InstructionMix);
   RunControl control;
   constexpr uint64_t Batch = 1'000'000;
   for (auto _ : state) {
     control.instruction_limit += Batch;
-    RunLoop(control);
+    machine->Run(control);
   }
   state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
   state.counters["frames"] = static_cast<double>(control.frames);
@@ -43,9 +44,11 @@ void RunnerSixtyFrames(benchmark::State& state) {
     options.rom_image.append({static_cast<char>(word >> 8), static_cast<char>(word)});
   options.frame_limit = 60;
   uint64_t frames = 0;
+  const auto machine = std::make_unique<Machine>();
   for (auto _ : state) {
     runner::RunResult result;
-    runner::RunHeadless(options, result);
+    runner::StartProblem problem;
+    runner::RunHeadless(options, *machine, result, problem);
     frames += result.frames;
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

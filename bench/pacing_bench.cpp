@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bench/instruction_mix.h"
 #include "host/common/frame_pacer.h"
 #include "machine/host_interface.h"
 #include "machine/machine.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::bench {
 namespace {
@@ -28,22 +28,22 @@ class PacedHost final : public MachineHost {
 void PacedFrames(benchmark::State& state) {
   const int speed_index = static_cast<int>(state.range(0));
   const host::FramePacer::Speed speed = host::FramePacer::kSpeeds[speed_index];
-  ClearMachineToPowerOn();
-  for (size_t i = 0; i < StatusPoll.size(); ++i) RomImage[i] = StatusPoll[i];
-  ResetMachine();
+  const auto machine = std::make_unique<Machine>();
+  for (size_t i = 0; i < StatusPoll.size(); ++i) machine->cpu.bus.RomImage[i] = StatusPoll[i];
+  machine->Reset();
   PacedHost host;
   host.pacer.SetSpeed(speed_index);
-  SetMachineHost(&host);
+  machine->SetHost(&host);
   RunControl control;
   const uint64_t batch =
       static_cast<uint64_t>(host::FramePacer::kFramesPerSecond * speed.numerator / (2 * speed.denominator));
   control.frame_limit = 1;
-  RunLoop(control);  // the schedule starts at the first frame
+  machine->Run(control);  // the schedule starts at the first frame
   for (auto _ : state) {
     control.frame_limit += batch;
-    RunLoop(control);
+    machine->Run(control);
   }
-  SetMachineHost(nullptr);
+  machine->SetHost(nullptr);
   const double target = host::FramePacer::kFramesPerSecond * speed.numerator / double(speed.denominator);
   const double frames = static_cast<double>(control.frames - 1);
   state.SetLabel(std::to_string(speed.numerator) + "/" + std::to_string(speed.denominator) + " of real time");

@@ -1,32 +1,19 @@
-// CPU state, dispatch table and the instruction cycle.
+// The CPU: registers, the workspace cache, the dispatch tables, the CRU cells and the bus it drives.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "bus/memory_bus.h"
+
 namespace tivaloren {
 
-// Registers R0-R15 are not here: they are the 16 memory words from WP.
-struct CpuState {
-  uint16_t PC;
-  uint16_t WP;
-  uint16_t ST;
-  uint16_t IR;
-  // Operand scratch of the instruction being executed.
-  uint16_t Ts;
-  uint16_t Td;
-  uint16_t Src;
-  uint16_t Dst;
-  uint16_t ByteOp;
-  uint16_t ExecutingX;  // 1 while X runs its target
-};
+struct Cpu;
 
-extern CpuState Cpu;
-
-// Each handler gets the instruction word it was dispatched on (the word in IR).
-using InstructionHandler = void (*)(unsigned ir);
-
-inline constexpr uint16_t NoDestination = 4;
+// Each handler gets the CPU and the instruction word it was dispatched on (the word in IR).
+using InstructionHandler = void (*)(unsigned ir, Cpu& cpu);
 
 // ST bits.
 inline constexpr uint16_t StLogicalGreater = 0x8000;     // L>
@@ -40,7 +27,6 @@ inline constexpr uint16_t StInterruptMask = 0x000F;
 
 // 4,096 one-bit CRU output cells; nothing reads them back and no reset clears them.
 inline constexpr int CruBitCount = 4096;
-extern uint8_t CruBits[CruBitCount];
 
 // Every handler exists for two paths. On the direct path the loop has made sure that the
 // workspace lies wholly in the on-chip RAM (the cached one) and that the instruction's extension
@@ -48,52 +34,149 @@ extern uint8_t CruBits[CruBitCount];
 // itself. A form that gains nothing uses one handler for both.
 enum class Path : uint8_t { Checking, Direct };
 
-extern InstructionHandler DispatchTable[65536];        // the checking path
-extern InstructionHandler DirectDispatchTable[65536];  // the direct path
-// DirectDispatchTable while WP's workspace lies wholly on chip, DispatchTable otherwise.
-extern InstructionHandler* WorkspaceDispatchTable;
+// The dispatch tables never change once built: one pair per process, shared by every CPU.
+struct DispatchTables {
+  InstructionHandler checking[65536];
+  InstructionHandler direct[65536];
 
-// dispatch_table.cpp
-void BuildDispatchTable();
-void LoadResetVector();
-// After any change of WP: caches the workspace and picks the table that fits it.
-void WorkspaceChanged();
+  static const DispatchTables& Get();
+};
 
-}  // namespace tivaloren
+inline constexpr uint16_t StCompareBits = StLogicalGreater | StArithmeticGreater | StEqual;
+inline constexpr uint16_t StCarryBits = StCarry | StOverflow;
+inline constexpr uint16_t StByteBits = StCompareBits | StOddParity;  // what a byte result sets
 
-#include "machine/memory_bus.h"
+// The compare bits a result sets: EQ for zero, L> for non-zero, A> for positive.
+constexpr uint16_t ComputeResultFlags(uint16_t v) {
+  if (v == 0) return StEqual;
+  return (v & 0x8000) ? StLogicalGreater : (StLogicalGreater | StArithmeticGreater);
+}
 
-namespace tivaloren {
+constexpr uint16_t ComputeParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
+
+// The flag rules as tables, filled at compile time: every word result's compare bits, and every
+// byte result's compare bits (of its sign-extended value) with its parity.
+struct FlagTables {
+  uint16_t word_result[65536];
+  uint16_t byte_result[256];
+};
+
+constexpr FlagTables MakeFlagTables() {
+  FlagTables t{};
+  for (unsigned v = 0; v < 65536; ++v) t.word_result[v] = ComputeResultFlags(static_cast<uint16_t>(v));
+  for (unsigned v = 0; v < 256; ++v) {
+    const auto extended = static_cast<uint16_t>(static_cast<int8_t>(v));
+    t.byte_result[v] = ComputeResultFlags(extended) | ComputeParityFlag(static_cast<uint8_t>(v));
+  }
+  return t;
+}
+
+// Why a run ended.
+enum class StopReason : uint8_t {
+  None,
+  StopRequested,     // the host's stop request
+  InstructionLimit,  // the run's instruction budget
+  FrameLimit,        // the run's frame budget
+  EndlessXChain,     // a chain of X instructions as long as the instruction budget
+};
+
+// Where the CPU's reports go (the machine passes them on to its host).
+class ReportSink {
+ public:
+  virtual void Report(const char* text) = 0;
+
+ protected:
+  ~ReportSink() = default;
+};
+
+// The registers; R0-R15 are not here: they are the 16 memory words from WP.
+struct CpuRegisters {
+  uint16_t PC;
+  uint16_t WP;
+  uint16_t ST;
+  uint16_t IR;
+  uint16_t ExecutingX;  // 1 while X runs its target
+
+  friend bool operator==(const CpuRegisters&, const CpuRegisters&) = default;
+};
+
+// The state of the group of instructions being run, as the handlers that can end a run see it.
+struct RunGroup {
+  int left = 0;  // instructions left in the group
+  int cut = 0;   // instructions a stop has cut from it
+  uint64_t x_chain_limit = 0;
+  const std::atomic<bool>* stop_request = nullptr;  // the host's; null outside a run
+  StopReason machine_stop = StopReason::None;       // a stop the machine decided itself
+};
+
+// Registers and memory words it points to, the bus and the CRU cells. It keeps a pointer into its
+// own on-chip RAM, so it is neither copied nor moved: a snapshot copies the state out and back.
+struct Cpu : CpuRegisters {
+  Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  // The one way WP changes: caches the workspace and picks the dispatch table that fits it.
+  void SetWorkspacePointer(uint16_t wp);
+  // Once WP has been written from outside (a test, a restored snapshot).
+  void WorkspacePointerWritten() { SetWorkspacePointer(WP); }
+
+  // A report to the host; a stop request that arrives meanwhile ends the run at the next instruction.
+  void Report(const char* text);
+  // For X chains that never reach a target: true once the run that executes them should end.
+  bool XChainMustStop(uint64_t links);
+
+  // The last WP whose workspace lay wholly on chip, with its first register. It depends on WP
+  // alone, so it never goes stale; a program rarely changes WP, so one compare usually finds it.
+  uint16_t cached_wp;
+  uint16_t* cached_registers;
+  // tables->direct while WP's workspace lies wholly on chip, tables->checking otherwise.
+  const InstructionHandler* workspace_table;
+  const DispatchTables* tables;
+  RunGroup group;
+  ReportSink* reports = nullptr;
+  // A copy of the flag tables in every CPU: handlers reach them through the CPU they already hold,
+  // one host instruction less per flag update than a table elsewhere in a position-independent build.
+  FlagTables flags;
+  uint8_t CruBits[CruBitCount];
+  Bus bus;
+
+ private:
+  void CutGroupIfStopping();
+};
+
+// dispatch_table.cpp: the reset vector (WP and PC from 0000), ST and the X state cleared.
+void LoadResetVector(Cpu& cpu);
 
 // Fetches the word at PC into IR and runs its handler: the top of every instruction of the loop.
 // An opcode that leaves room for both extension words in the ROM image dispatches through the
 // table of the workspace; any other is fetched and dispatched on the checking path, out of line.
-void FetchOutsideRomAndExecute(uint16_t pc);
+void FetchOutsideRomAndExecute(Cpu& cpu, uint16_t pc);
 
 inline constexpr unsigned DirectFetchRange = 0x4000u - 4;  // offsets of such opcodes from 4000
 
-inline void FetchAndExecute() {
-  const uint16_t pc = Cpu.PC;
-  Cpu.PC = pc + 2;
+inline void FetchAndExecute(Cpu& cpu) {
+  const uint16_t pc = cpu.PC;
+  cpu.PC = pc + 2;
   const unsigned offset = pc - 0x4000u;  // an odd PC lies in the ROM image with its word
   if (offset >= DirectFetchRange) [[unlikely]] {
-    FetchOutsideRomAndExecute(pc);
+    FetchOutsideRomAndExecute(cpu, pc);
     return;
   }
-  const size_t ir = RomImage[offset >> 1];
-  Cpu.IR = static_cast<uint16_t>(ir);
-  WorkspaceDispatchTable[ir](static_cast<unsigned>(ir));
+  const size_t ir = cpu.bus.RomImage[offset >> 1];
+  cpu.IR = static_cast<uint16_t>(ir);
+  cpu.workspace_table[ir](static_cast<unsigned>(ir), cpu);
 }
 
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its
 // target, IR already holds it and nothing is fetched.
-inline void ExecuteInstruction() {
-  if (Cpu.ExecutingX != 0) {
-    DispatchTable[Cpu.IR](Cpu.IR);
+inline void ExecuteInstruction(Cpu& cpu) {
+  if (cpu.ExecutingX != 0) {
+    cpu.tables->checking[cpu.IR](cpu.IR, cpu);
     return;
   }
-  WorkspaceChanged();
-  FetchAndExecute();
+  cpu.WorkspacePointerWritten();
+  FetchAndExecute(cpu);
 }
 
 }  // namespace tivaloren

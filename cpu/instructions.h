@@ -1,4 +1,4 @@
-// Instruction handlers, grouped by the file that implements them. Each works on Cpu and memory.
+// Instruction handlers, grouped by the file that implements them. Each works on the CPU it is given.
 #pragma once
 
 #include <array>
@@ -61,42 +61,42 @@ extern const SourceHandlers OpMPY;
 extern const SourceHandlers OpDIV;
 
 // program_flow.cpp
-void OpJMP(unsigned ir);
-void OpJLT(unsigned ir);
-void OpJLE(unsigned ir);
-void OpJEQ(unsigned ir);
-void OpJHE(unsigned ir);
-void OpJGT(unsigned ir);
-void OpJNE(unsigned ir);
-void OpJNC(unsigned ir);
-void OpJOC(unsigned ir);
-void OpJNO(unsigned ir);
-void OpJL(unsigned ir);
-void OpJH(unsigned ir);
-void OpJOP(unsigned ir);
+void OpJMP(unsigned ir, Cpu& cpu);
+void OpJLT(unsigned ir, Cpu& cpu);
+void OpJLE(unsigned ir, Cpu& cpu);
+void OpJEQ(unsigned ir, Cpu& cpu);
+void OpJHE(unsigned ir, Cpu& cpu);
+void OpJGT(unsigned ir, Cpu& cpu);
+void OpJNE(unsigned ir, Cpu& cpu);
+void OpJNC(unsigned ir, Cpu& cpu);
+void OpJOC(unsigned ir, Cpu& cpu);
+void OpJNO(unsigned ir, Cpu& cpu);
+void OpJL(unsigned ir, Cpu& cpu);
+void OpJH(unsigned ir, Cpu& cpu);
+void OpJOP(unsigned ir, Cpu& cpu);
 extern const SourceHandlers OpB;
 extern const SourceHandlers OpBL;
 extern const SourceHandlers OpBLWP;
-void OpRTWP(unsigned ir);
+void OpRTWP(unsigned ir, Cpu& cpu);
 extern const SourceHandlers OpX;
 extern const SourceHandlers OpXOP;
-void OpLWPI(unsigned ir);
-void OpLIMI(unsigned ir);
-void OpSTWP(unsigned ir);
-void OpSTST(unsigned ir);
-void OpIDLE(unsigned ir);
-void OpRSET(unsigned ir);
-void OpCKON(unsigned ir);
-void OpCKOF(unsigned ir);
-void OpLREX(unsigned ir);
-void IllegalOpcode(unsigned ir);
+void OpLWPI(unsigned ir, Cpu& cpu);
+void OpLIMI(unsigned ir, Cpu& cpu);
+void OpSTWP(unsigned ir, Cpu& cpu);
+void OpSTST(unsigned ir, Cpu& cpu);
+void OpIDLE(unsigned ir, Cpu& cpu);
+void OpRSET(unsigned ir, Cpu& cpu);
+void OpCKON(unsigned ir, Cpu& cpu);
+void OpCKOF(unsigned ir, Cpu& cpu);
+void OpLREX(unsigned ir, Cpu& cpu);
+void IllegalOpcode(unsigned ir, Cpu& cpu);
 
 // cru.cpp
-void WriteCruBit(uint16_t address, unsigned value);  // low 12 bits of the address
-unsigned ReadCruBit(uint16_t address);               // 1 for every address
-void OpSBO(unsigned ir);
-void OpSBZ(unsigned ir);
-void OpTB(unsigned ir);
+void WriteCruBit(Cpu& cpu, uint16_t address, unsigned value);  // low 12 bits of the address
+unsigned ReadCruBit(uint16_t address);                         // 1 for every address
+void OpSBO(unsigned ir, Cpu& cpu);
+void OpSBZ(unsigned ir, Cpu& cpu);
+void OpTB(unsigned ir, Cpu& cpu);
 extern const SourceHandlers OpLDCR;
 extern const SourceHandlers OpSTCR;
 

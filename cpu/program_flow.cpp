@@ -1,65 +1,67 @@
 // Jumps, branches, context switches, X, workspace and status loads, and the reported controls.
 #include "cpu/instructions.h"
 #include "cpu/operands.h"
-#include "machine/host_interface.h"
-#include "machine/machine.h"
 
 namespace tivaloren {
 namespace {
 
-bool Is(uint16_t bit) { return (Cpu.ST & bit) != 0; }
+bool Is(const Cpu& cpu, uint16_t bit) { return (cpu.ST & bit) != 0; }
 
 // The displacement counts in words from the word after the jump.
-void JumpIf(unsigned ir, bool condition) {
-  if (condition) Cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(ir & 0xFF));
+void JumpIf(Cpu& cpu, unsigned ir, bool condition) {
+  if (condition) cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(ir & 0xFF));
 }
 
-// Saves the old WP, PC and ST in R13-R15 of the workspace just loaded.
-void SaveContext(uint16_t old_wp) {
-  WriteRegister(13, old_wp);
-  WriteRegister(14, Cpu.PC);
-  WriteRegister(15, Cpu.ST);
+// Loads the new WP, then saves the old WP, PC and ST in R13-R15 of the workspace just loaded.
+void SwitchContext(Cpu& cpu, uint16_t new_wp, auto also_save) {
+  const uint16_t old_wp = cpu.WP;
+  cpu.SetWorkspacePointer(new_wp);
+  WithWorkspace(cpu, [&](const auto& ws) {
+    also_save(ws);
+    ws.Write(13, old_wp);
+    ws.Write(14, cpu.PC);
+    ws.Write(15, cpu.ST);
+  });
 }
 
 }  // namespace
 
-void OpJMP(unsigned ir) { JumpIf(ir, true); }
-void OpJLT(unsigned ir) { JumpIf(ir, !Is(StArithmeticGreater) && !Is(StEqual)); }
-void OpJLE(unsigned ir) { JumpIf(ir, !Is(StLogicalGreater) || Is(StEqual)); }
-void OpJEQ(unsigned ir) { JumpIf(ir, Is(StEqual)); }
-void OpJHE(unsigned ir) { JumpIf(ir, Is(StLogicalGreater) || Is(StEqual)); }
-void OpJGT(unsigned ir) { JumpIf(ir, Is(StArithmeticGreater)); }
-void OpJNE(unsigned ir) { JumpIf(ir, !Is(StEqual)); }
-void OpJNC(unsigned ir) { JumpIf(ir, !Is(StCarry)); }
-void OpJOC(unsigned ir) { JumpIf(ir, Is(StCarry)); }
-void OpJNO(unsigned ir) { JumpIf(ir, !Is(StOverflow)); }
-void OpJL(unsigned ir) { JumpIf(ir, !Is(StLogicalGreater) && !Is(StEqual)); }
-void OpJH(unsigned ir) { JumpIf(ir, Is(StLogicalGreater) && !Is(StEqual)); }
-void OpJOP(unsigned ir) { JumpIf(ir, Is(StOddParity)); }
+void OpJMP(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, true); }
+void OpJLT(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StArithmeticGreater) && !Is(cpu, StEqual)); }
+void OpJLE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StLogicalGreater) || Is(cpu, StEqual)); }
+void OpJEQ(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StEqual)); }
+void OpJHE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StLogicalGreater) || Is(cpu, StEqual)); }
+void OpJGT(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StArithmeticGreater)); }
+void OpJNE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StEqual)); }
+void OpJNC(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StCarry)); }
+void OpJOC(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StCarry)); }
+void OpJNO(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StOverflow)); }
+void OpJL(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StLogicalGreater) && !Is(cpu, StEqual)); }
+void OpJH(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StLogicalGreater) && !Is(cpu, StEqual)); }
+void OpJOP(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StOddParity)); }
 
 namespace {
 
 template <unsigned Ts>
-void Branch(unsigned) {
-  Cpu.PC = ResolveSource<Ts>();
+void Branch(unsigned ir, Cpu& cpu) {
+  cpu.PC = SourceAddress<Ts>(cpu, ir);
 }
 
 template <unsigned Ts>
-void BranchAndLink(unsigned) {
-  const uint16_t target = ResolveSource<Ts>();
-  WriteRegister(11, Cpu.PC);
-  Cpu.PC = target;
+[[gnu::flatten]] void BranchAndLink(unsigned ir, Cpu& cpu) {
+  WithWorkspace<Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+    const uint16_t target = EffectiveAddress<Ts>(ws, ir & 15, 2);
+    ws.Write(11, cpu.PC);
+    cpu.PC = target;
+  });
 }
 
 // The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
 template <unsigned Ts>
-void BranchAndLoadWorkspace(unsigned) {
-  const uint16_t vector = ResolveSource<Ts>();
-  const uint16_t old_wp = Cpu.WP;
-  Cpu.WP = ReadWord(vector);
-  WorkspaceChanged();
-  SaveContext(old_wp);
-  Cpu.PC = ReadWord(vector + 2);
+void BranchAndLoadWorkspace(unsigned ir, Cpu& cpu) {
+  const uint16_t vector = SourceAddress<Ts>(cpu, ir);
+  SwitchContext(cpu, cpu.bus.ReadWord(vector), [](const auto&) {});
+  cpu.PC = cpu.bus.ReadWord(vector + 2);
 }
 
 bool IsExecute(uint16_t word) { return (word & 0xFFC0) == 0x0480; }
@@ -68,35 +70,33 @@ bool IsExecute(uint16_t word) { return (word & 0xFFC0) == 0x0480; }
 // recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
 // operand as a nested X would, and the run's stop request or budget ends an endless chain.
 template <unsigned Ts>
-void Execute(unsigned) {
+void Execute(unsigned ir, Cpu& cpu) {
   for (uint64_t links = 0;; ++links) {
-    if (Cpu.ExecutingX) ReportMessage("Recursive X instruction!!!!!");
-    Cpu.IR = ReadWord(links == 0 ? ResolveSource<Ts>() : ResolveSourceAtRunTime());
-    Cpu.ExecutingX = 1;
-    if (!IsExecute(Cpu.IR)) break;
-    if (XChainMustStop(links + 1)) {
-      Cpu.ExecutingX = 0;
+    if (cpu.ExecutingX) cpu.Report("Recursive X instruction!!!!!");
+    const uint16_t target = links == 0 ? SourceAddress<Ts>(cpu, ir) : SourceAddressAtRunTime(cpu, cpu.IR);
+    cpu.IR = cpu.bus.ReadWord(target);
+    cpu.ExecutingX = 1;
+    if (!IsExecute(cpu.IR)) break;
+    if (cpu.XChainMustStop(links + 1)) {
+      cpu.ExecutingX = 0;
       return;
     }
   }
-  DispatchTable[Cpu.IR](Cpu.IR);
-  Cpu.ExecutingX = 0;
+  cpu.tables->checking[cpu.IR](cpu.IR, cpu);
+  cpu.ExecutingX = 0;
 }
 
 // The X bit is set before ST is saved, so the routine's RTWP restores it set.
 template <unsigned Ts>
-void ExtendedOperation(unsigned) {
-  ReportMessage("Executing XOP");
-  const uint16_t operand = ResolveSource<Ts>();
-  const unsigned n = (Cpu.IR >> 6) & 15;
-  Cpu.ST |= StXop;
-  const uint16_t old_wp = Cpu.WP;
-  Cpu.WP = ReadWord(static_cast<uint16_t>(0x0040 + 4 * n));
-  WorkspaceChanged();
-  WriteRegister(11, operand);
-  SaveContext(old_wp);
-  Cpu.PC = ReadWord(static_cast<uint16_t>(0x0042 + 4 * n));
-  Cpu.ST &= 0xFE0F;
+void ExtendedOperation(unsigned ir, Cpu& cpu) {
+  cpu.Report("Executing XOP");
+  const uint16_t operand = SourceAddress<Ts>(cpu, ir);
+  const unsigned n = (ir >> 6) & 15;
+  cpu.ST |= StXop;
+  SwitchContext(cpu, cpu.bus.ReadWord(static_cast<uint16_t>(0x0040 + 4 * n)),
+                [operand](const auto& ws) { ws.Write(11, operand); });
+  cpu.PC = cpu.bus.ReadWord(static_cast<uint16_t>(0x0042 + 4 * n));
+  cpu.ST &= 0xFE0F;
 }
 
 }  // namespace
@@ -111,32 +111,37 @@ constinit const SourceHandlers OpX = OnBothPaths<4>({Execute<0>, Execute<1>, Exe
 constinit const SourceHandlers OpXOP =
     OnBothPaths<4>({ExtendedOperation<0>, ExtendedOperation<1>, ExtendedOperation<2>, ExtendedOperation<3>});
 
-void OpRTWP(unsigned) {
-  Cpu.ST = ReadRegister(15);
-  Cpu.PC = ReadRegister(14);
-  Cpu.WP = ReadRegister(13);
-  WorkspaceChanged();
+// ST, PC and WP come back in that order.
+void OpRTWP(unsigned, Cpu& cpu) {
+  uint16_t wp = 0;
+  WithWorkspace(cpu, [&cpu, &wp](const auto& ws) {
+    cpu.ST = ws.Read(15);
+    cpu.PC = ws.Read(14);
+    wp = ws.Read(13);
+  });
+  cpu.SetWorkspacePointer(wp);
 }
 
-void OpLWPI(unsigned) {
-  Cpu.WP = FetchWord();
-  WorkspaceChanged();
+void OpLWPI(unsigned, Cpu& cpu) { cpu.SetWorkspacePointer(FetchWord(cpu)); }
+
+void OpLIMI(unsigned, Cpu& cpu) {
+  const uint16_t mask = FetchWord(cpu) & StInterruptMask;
+  cpu.ST = (cpu.ST & ~StInterruptMask) | mask;
 }
 
-void OpLIMI(unsigned) {
-  const uint16_t mask = FetchWord() & StInterruptMask;
-  Cpu.ST = (Cpu.ST & ~StInterruptMask) | mask;
+void OpSTWP(unsigned ir, Cpu& cpu) {
+  WithWorkspace(cpu, [&cpu, ir](const auto& ws) { ws.Write(ir & 15, cpu.WP); });
 }
-
-void OpSTWP(unsigned) { WriteRegister(Cpu.IR & 15, Cpu.WP); }
-void OpSTST(unsigned) { WriteRegister(Cpu.IR & 15, Cpu.ST); }
+void OpSTST(unsigned ir, Cpu& cpu) {
+  WithWorkspace(cpu, [&cpu, ir](const auto& ws) { ws.Write(ir & 15, cpu.ST); });
+}
 
 // No interrupts and no control lines: these only tell the user.
-void OpIDLE(unsigned) { ReportMessage("IDLE instruction encountered!"); }
-void OpRSET(unsigned) { ReportMessage("ReSET instruction encountered!"); }
-void OpCKON(unsigned) { ReportMessage("ClocK ON instruction encountered!"); }
-void OpCKOF(unsigned) { ReportMessage("ClocK OFf instruction encountered!"); }
-void OpLREX(unsigned) { ReportMessage("Load or REstart eXecution instruction encountered!"); }
-void IllegalOpcode(unsigned) { ReportMessage("Illegal opcode!"); }
+void OpIDLE(unsigned, Cpu& cpu) { cpu.Report("IDLE instruction encountered!"); }
+void OpRSET(unsigned, Cpu& cpu) { cpu.Report("ReSET instruction encountered!"); }
+void OpCKON(unsigned, Cpu& cpu) { cpu.Report("ClocK ON instruction encountered!"); }
+void OpCKOF(unsigned, Cpu& cpu) { cpu.Report("ClocK OFf instruction encountered!"); }
+void OpLREX(unsigned, Cpu& cpu) { cpu.Report("Load or REstart eXecution instruction encountered!"); }
+void IllegalOpcode(unsigned, Cpu& cpu) { cpu.Report("Illegal opcode!"); }
 
 }  // namespace tivaloren

@@ -9,8 +9,8 @@
 namespace tivaloren {
 namespace {
 
-void SetCarry(bool carry) { Cpu.ST = (Cpu.ST & ~StCarry) | (carry ? StCarry : 0); }
-void SetOverflow(bool overflow) { Cpu.ST = (Cpu.ST & ~StOverflow) | (overflow ? StOverflow : 0); }
+void SetCarry(Cpu& cpu, bool carry) { cpu.ST = (cpu.ST & ~StCarry) | (carry ? StCarry : 0); }
+void SetOverflow(Cpu& cpu, bool overflow) { cpu.ST = (cpu.ST & ~StOverflow) | (overflow ? StOverflow : 0); }
 
 uint16_t CarryFlag(bool carry) { return carry ? StCarry : 0; }
 uint16_t OverflowFlag(bool overflow) { return overflow ? StOverflow : 0; }
@@ -22,13 +22,14 @@ struct Operand {
   unsigned n;
   uint16_t address;
 
+  Cpu& Processor() const { return ws.cpu; }
   uint16_t Read() const { return ReadOperandWord<Ts>(ws, n, address); }
   void Write(uint16_t value) const { WriteOperandWord<Ts>(ws, n, address, value); }
 };
 
 template <unsigned Ts, Path P, typename Body>
-[[gnu::always_inline]] inline void WithOperand(unsigned ir, Body body) {
-  WithWorkspaceOn<P, Ts == 2>([=]<typename Ws>(const Ws& ws) {
+[[gnu::always_inline]] inline void WithOperand(Cpu& cpu, unsigned ir, Body body) {
+  WithWorkspaceOn<P, Ts == 2>(cpu, [=]<typename Ws>(const Ws& ws) {
     const unsigned n = ir & 15;
     body(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
@@ -37,7 +38,8 @@ template <unsigned Ts, Path P, typename Body>
 // The status is set before the result is written: nothing a write reaches can see ST. The result
 // is written even when it equals the operand.
 [[gnu::always_inline]] inline void WriteResult(const auto& operand, uint16_t r, uint16_t carry_bits = 0) {
-  UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | carry_bits);
+  UpdateStatus(operand.Processor(), StCompareBits | StCarryBits,
+               ResultFlags(operand.Processor(), r) | carry_bits);
   operand.Write(r);
 }
 
@@ -61,16 +63,16 @@ struct Absolute {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
     v.Write((value & 0x8000) ? static_cast<uint16_t>(-value) : value);
-    SetResultFlags(value);
-    SetOverflow(value == 0x8000);
+    SetResultFlags(v.Processor(), value);
+    SetOverflow(v.Processor(), value == 0x8000);
   }
 };
 
 struct Negate {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
-    UpdateStatus(StCompareBits | StOverflow,
-                 ResultFlags(static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
+    UpdateStatus(v.Processor(), StCompareBits | StOverflow,
+                 ResultFlags(v.Processor(), static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
     v.Write(static_cast<uint16_t>(-value));
   }
 };
@@ -78,7 +80,7 @@ struct Negate {
 struct Invert {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = ~v.Read();
-    UpdateStatus(StCompareBits, ResultFlags(r));
+    UpdateStatus(v.Processor(), StCompareBits, ResultFlags(v.Processor(), r));
     v.Write(r);
   }
 };
@@ -114,8 +116,8 @@ struct DecrementByTwo {
 
 // The handlers of a single-operand form, per source mode and path.
 template <typename Op, unsigned Ts, Path P>
-[[gnu::flatten]] void SingleOperand(unsigned ir) {
-  WithOperand<Ts, P>(ir, [](const auto& v) { Op::Apply(v); });
+[[gnu::flatten]] void SingleOperand(unsigned ir, Cpu& cpu) {
+  WithOperand<Ts, P>(cpu, ir, [](const auto& v) { Op::Apply(v); });
 }
 
 template <typename Op>
@@ -128,85 +130,109 @@ constexpr SourceHandlers SingleOperandVariants() {
 }
 
 // Rd holds the high half and the word after it the low half; for R15 that word lies past the
-// workspace.
+// workspace, where only the bus knows what is there.
+template <typename Ws>
+uint16_t ReadLowHalf(const Ws& ws, unsigned d) {
+  return d < 15 ? ws.Read(d + 1) : ws.cpu.bus.ReadWord(ws.Address(16));
+}
+
+template <typename Ws>
+void WriteLowHalf(const Ws& ws, unsigned d, uint16_t value) {
+  if (d < 15) {
+    ws.Write(d + 1, value);
+  } else {
+    ws.cpu.bus.WriteWord(ws.Address(16), value);
+  }
+}
+
+// The general source and the register in bits 9-6, for MPY and DIV.
+template <unsigned Ts, typename Body>
+[[gnu::always_inline]] inline void WithSourceAndRegister(Cpu& cpu, unsigned ir, Body body) {
+  WithWorkspace<Ts == 2>(cpu, [=](const auto& ws) {
+    const unsigned ns = ir & 15;
+    const uint16_t source = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
+    body(ws, source, (ir >> 6) & 15);
+  });
+}
+
 template <unsigned Ts>
-void Mpy(unsigned) {
-  const uint16_t m = ReadWord(ResolveSource<Ts>());
-  const unsigned d = (Cpu.IR >> 6) & 15;
-  const uint32_t product = uint32_t{ReadRegister(d)} * m;
-  WriteRegister(d, static_cast<uint16_t>(product >> 16));
-  WriteRegister(d + 1, static_cast<uint16_t>(product));
+[[gnu::flatten]] void Mpy(unsigned ir, Cpu& cpu) {
+  WithSourceAndRegister<Ts>(cpu, ir, [](const auto& ws, uint16_t m, unsigned d) {
+    const uint32_t product = uint32_t{ws.Read(d)} * m;
+    ws.Write(d, static_cast<uint16_t>(product >> 16));
+    WriteLowHalf(ws, d, static_cast<uint16_t>(product));
+  });
 }
 
 // A divisor not above the high half (zero included) only sets OV: the quotient would not fit.
 template <unsigned Ts>
-void Div(unsigned) {
-  const uint16_t divisor = ReadWord(ResolveSource<Ts>());
-  const unsigned d = (Cpu.IR >> 6) & 15;
-  const uint16_t high = ReadRegister(d);
-  if (divisor <= high) {
-    SetOverflow(true);
-    return;
-  }
-  const uint32_t dividend = uint32_t{high} << 16 | ReadRegister(d + 1);
-  WriteRegister(d, static_cast<uint16_t>(dividend / divisor));
-  WriteRegister(d + 1, static_cast<uint16_t>(dividend % divisor));
-  SetOverflow(false);
+[[gnu::flatten]] void Div(unsigned ir, Cpu& cpu) {
+  WithSourceAndRegister<Ts>(cpu, ir, [](const auto& ws, uint16_t divisor, unsigned d) {
+    const uint16_t high = ws.Read(d);
+    if (divisor <= high) {
+      SetOverflow(ws.cpu, true);
+      return;
+    }
+    const uint32_t dividend = uint32_t{high} << 16 | ReadLowHalf(ws, d);
+    ws.Write(d, static_cast<uint16_t>(dividend / divisor));
+    WriteLowHalf(ws, d, static_cast<uint16_t>(dividend % divisor));
+    SetOverflow(ws.cpu, false);
+  });
 }
 
 // A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. shift gets the count
 // and the register's value, sets C (and OV for SLA) and returns the result; the compare flags come
 // from the result.
 template <Path P, typename Shift>
-[[gnu::always_inline]] inline void ShiftRegister(unsigned ir, Shift shift) {
-  WithWorkspaceOn<P, false>([=](const auto& ws) {
+[[gnu::always_inline]] inline void ShiftRegister(Cpu& cpu, unsigned ir, Shift shift) {
+  WithWorkspaceOn<P, false>(cpu, [=](const auto& ws) {
     unsigned count = (ir >> 4) & 15;
     if (count == 0) count = ws.Read(0) & 15;
     if (count == 0) count = 16;
     const unsigned w = ir & 15;
-    const uint16_t r = shift(count, ws.Read(w));
-    UpdateStatus(StCompareBits, ResultFlags(r));
+    const uint16_t r = shift(ws.cpu, count, ws.Read(w));
+    UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
     ws.Write(w, r);
   });
 }
 
 // Arithmetic shift: the sign bit stays.
 template <Path P>
-[[gnu::flatten]] void ShiftRightArithmetic(unsigned ir) {
-  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
+[[gnu::flatten]] void ShiftRightArithmetic(unsigned ir, Cpu& cpu) {
+  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
     const int32_t signed_value = static_cast<int16_t>(v);
-    SetCarry((signed_value >> (count - 1)) & 1);
+    SetCarry(cpu, (signed_value >> (count - 1)) & 1);
     return static_cast<uint16_t>(signed_value >> count);
   });
 }
 
 template <Path P>
-[[gnu::flatten]] void ShiftRightLogical(unsigned ir) {
-  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
+[[gnu::flatten]] void ShiftRightLogical(unsigned ir, Cpu& cpu) {
+  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
     const uint32_t value = v;
-    SetCarry((value >> (count - 1)) & 1);
+    SetCarry(cpu, (value >> (count - 1)) & 1);
     return static_cast<uint16_t>(value >> count);
   });
 }
 
 // OV compares only the final sign with the sign of the operand.
 template <Path P>
-[[gnu::flatten]] void ShiftLeftArithmetic(unsigned ir) {
-  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
+[[gnu::flatten]] void ShiftLeftArithmetic(unsigned ir, Cpu& cpu) {
+  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
-    SetCarry((value << (count - 1)) & 0x8000);
-    SetOverflow((r ^ v) & 0x8000);
+    SetCarry(cpu, (value << (count - 1)) & 0x8000);
+    SetOverflow(cpu, (r ^ v) & 0x8000);
     return r;
   });
 }
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
 template <Path P>
-[[gnu::flatten]] void ShiftRightCircular(unsigned ir) {
-  ShiftRegister<P>(ir, [](unsigned count, uint16_t v) {
+[[gnu::flatten]] void ShiftRightCircular(unsigned ir, Cpu& cpu) {
+  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
-    SetCarry(r & 0x4000);
+    SetCarry(cpu, r & 0x4000);
     return r;
   });
 }

@@ -11,50 +11,52 @@ namespace {
 // What each two-operand instruction does with its source s and destination d, in both widths. The
 // status is set before the result is written: nothing a write reaches can see ST.
 struct SetZeroes {
-  static void Word(uint16_t s, uint16_t d, auto write) {
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d & ~s;
-    UpdateStatus(StCompareBits, ResultFlags(r));
+    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
     write(r);
   }
-  static void Byte(uint8_t s, uint8_t d, auto write) {
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d & ~s;
-    UpdateStatus(StByteBits, ByteResultAndParityFlags(r));
+    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, r));
     write(r);
   }
 };
 
 struct Subtract {
-  static void Word(uint16_t s, uint16_t d, auto write) {
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d - s;
-    UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | SubtractCarryOverflow(d, s, r, WordSign));
+    UpdateStatus(cpu, StCompareBits | StCarryBits,
+                 ResultFlags(cpu, r) | SubtractCarryOverflow(d, s, r, WordSign));
     write(r);
   }
-  static void Byte(uint8_t s, uint8_t d, auto write) {
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d - s;
-    UpdateStatus(StByteBits | StCarryBits,
-                 ByteResultAndParityFlags(r) | SubtractCarryOverflow(d, s, r, ByteSign));
+    UpdateStatus(cpu, StByteBits | StCarryBits,
+                 ByteResultAndParityFlags(cpu, r) | SubtractCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
 
 // The source is compared against the destination; CB takes its parity from the source.
 struct Compare {
-  static void Word(uint16_t s, uint16_t d, auto) { SetCompareFlags(s, d); }
-  static void Byte(uint8_t s, uint8_t d, auto) {
-    SetByteCompareFlags(s, d);
-    SetParity(s);
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) { SetCompareFlags(cpu, s, d); }
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto) {
+    SetByteCompareFlags(cpu, s, d);
+    SetParity(cpu, s);
   }
 };
 
 struct Add {
-  static void Word(uint16_t s, uint16_t d, auto write) {
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d + s;
-    UpdateStatus(StCompareBits | StCarryBits, ResultFlags(r) | AddCarryOverflow(d, s, r, WordSign));
+    UpdateStatus(cpu, StCompareBits | StCarryBits, ResultFlags(cpu, r) | AddCarryOverflow(d, s, r, WordSign));
     write(r);
   }
-  static void Byte(uint8_t s, uint8_t d, auto write) {
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d + s;
-    UpdateStatus(StByteBits | StCarryBits, ByteResultAndParityFlags(r) | AddCarryOverflow(d, s, r, ByteSign));
+    UpdateStatus(cpu, StByteBits | StCarryBits,
+                 ByteResultAndParityFlags(cpu, r) | AddCarryOverflow(d, s, r, ByteSign));
     write(r);
   }
 };
@@ -62,25 +64,25 @@ struct Add {
 // Moves never read their destination: a move to a VDP port is a single write.
 struct Move {
   static constexpr bool SkipsDestinationRead = true;
-  static void Word(uint16_t s, uint16_t, auto write) {
-    UpdateStatus(StCompareBits, ResultFlags(s));
+  static void Word(Cpu& cpu, uint16_t s, uint16_t, auto write) {
+    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, s));
     write(s);
   }
-  static void Byte(uint8_t s, uint8_t, auto write) {
-    UpdateStatus(StByteBits, ByteResultAndParityFlags(s));
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t, auto write) {
+    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, s));
     write(s);
   }
 };
 
 struct SetOnes {
-  static void Word(uint16_t s, uint16_t d, auto write) {
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d | s;
-    UpdateStatus(StCompareBits, ResultFlags(r));
+    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
     write(r);
   }
-  static void Byte(uint8_t s, uint8_t d, auto write) {
+  static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d | s;
-    UpdateStatus(StByteBits, ByteResultAndParityFlags(r));
+    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, r));
     write(r);
   }
 };
@@ -97,25 +99,23 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 [[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws, unsigned ir) {
   const unsigned ns = ir & 15;
   const unsigned nd = (ir >> 6) & 15;
-  if constexpr (Byte) Cpu.ByteOp = 1;
   const uint16_t src = EffectiveAddress<Ts>(ws, ns, Byte ? 1 : 2);
   const uint16_t dst = EffectiveAddress<Td>(ws, nd, Byte ? 1 : 2);
   if constexpr (Byte) {
     const uint8_t s = ReadOperandByte<Ts>(ws, ns, src);
     const uint8_t d = ReadsDestination<Op>() ? ReadOperandByte<Td>(ws, nd, dst) : 0;
-    Op::Byte(s, d, [&](uint8_t r) { WriteOperandByte<Td>(ws, nd, dst, r); });
+    Op::Byte(ws.cpu, s, d, [&](uint8_t r) { WriteOperandByte<Td>(ws, nd, dst, r); });
   } else {
     const uint16_t s = ReadOperandWord<Ts>(ws, ns, src);
     const uint16_t d = ReadsDestination<Op>() ? ReadOperandWord<Td>(ws, nd, dst) : 0;
-    Op::Word(s, d, [&](uint16_t r) { WriteOperandWord<Td>(ws, nd, dst, r); });
+    Op::Word(ws.cpu, s, d, [&](uint16_t r) { WriteOperandWord<Td>(ws, nd, dst, r); });
   }
 }
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
-[[gnu::flatten]] void TwoOperand(unsigned ir) {
-  WithWorkspaceOn<P, Ts == 2 || Td == 2>([ir](const auto& ws) __attribute__((always_inline)) {
-    TwoOperandIn<Op, Byte, Ts, Td>(ws, ir);
-  });
+[[gnu::flatten]] void TwoOperand(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P, Ts == 2 || Td == 2>(
+      cpu, [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
 }
 
 template <typename Op, bool Byte>
@@ -129,12 +129,12 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
 template <typename Op, unsigned Ts, Path P>
-[[gnu::flatten]] void RegisterDestination(unsigned ir) {
-  WithWorkspaceOn<P, Ts == 2>([ir](const auto& ws) {
+[[gnu::flatten]] void RegisterDestination(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P, Ts == 2>(cpu, [ir](const auto& ws) {
     const unsigned ns = ir & 15;
     const unsigned nd = (ir >> 6) & 15;
     const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-    Op::Word(s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
+    Op::Word(ws.cpu, s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
   });
 }
 
@@ -148,17 +148,21 @@ constexpr SourceHandlers RegisterDestinationVariants() {
 
 // COC and CZC change EQ alone.
 struct CompareOnes {
-  static void Word(uint16_t s, uint16_t d, auto) { UpdateStatus(StEqual, (s & d) == s ? StEqual : 0); }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
+    UpdateStatus(cpu, StEqual, (s & d) == s ? StEqual : 0);
+  }
 };
 
 struct CompareZeroes {
-  static void Word(uint16_t s, uint16_t d, auto) { UpdateStatus(StEqual, (s & d) == 0 ? StEqual : 0); }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
+    UpdateStatus(cpu, StEqual, (s & d) == 0 ? StEqual : 0);
+  }
 };
 
 struct ExclusiveOr {
-  static void Word(uint16_t s, uint16_t d, auto write) {
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d ^ s;
-    UpdateStatus(StCompareBits, ResultFlags(r));
+    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
     write(r);
   }
 };
@@ -166,49 +170,50 @@ struct ExclusiveOr {
 // Immediate forms address their register directly, without operand resolution. body gets the
 // workspace, the register number and the immediate.
 template <Path P, typename Body>
-[[gnu::always_inline]] inline void WithImmediate(unsigned ir, Body body) {
-  WithWorkspaceOn<P, true>([=](const auto& ws) {
+[[gnu::always_inline]] inline void WithImmediate(Cpu& cpu, unsigned ir, Body body) {
+  WithWorkspaceOn<P, true>(cpu, [=](const auto& ws) {
     const unsigned n = ir & 15u;
     body(ws, n, ws.Fetch());
   });
 }
 
 [[gnu::always_inline]] inline void WriteImmediateResult(const auto& ws, unsigned n, uint16_t r) {
-  UpdateStatus(StCompareBits, ResultFlags(r));
+  UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
   ws.Write(n, r);
 }
 
 template <Path P>
-[[gnu::flatten]] void LoadImmediate(unsigned ir) {
-  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
+[[gnu::flatten]] void LoadImmediate(unsigned ir, Cpu& cpu) {
+  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
 }
 
 template <Path P>
-[[gnu::flatten]] void AddImmediate(unsigned ir) {
-  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) {
+[[gnu::flatten]] void AddImmediate(unsigned ir, Cpu& cpu) {
+  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) {
     const uint16_t d = ws.Read(n);
     const uint16_t r = d + i;
-    SetAddCarryOverflow(d, i, r, WordSign);
+    SetAddCarryOverflow(ws.cpu, d, i, r, WordSign);
     WriteImmediateResult(ws, n, r);
   });
 }
 
 template <Path P>
-[[gnu::flatten]] void AndImmediate(unsigned ir) {
+[[gnu::flatten]] void AndImmediate(unsigned ir, Cpu& cpu) {
   WithImmediate<P>(
-      ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
+      cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
 }
 
 template <Path P>
-[[gnu::flatten]] void OrImmediate(unsigned ir) {
+[[gnu::flatten]] void OrImmediate(unsigned ir, Cpu& cpu) {
   WithImmediate<P>(
-      ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
+      cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
 }
 
 // CI compares the register against the immediate, the reverse of C.
 template <Path P>
-[[gnu::flatten]] void CompareImmediate(unsigned ir) {
-  WithImmediate<P>(ir, [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.Read(n), i); });
+[[gnu::flatten]] void CompareImmediate(unsigned ir, Cpu& cpu) {
+  WithImmediate<P>(cpu, ir,
+                   [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.cpu, ws.Read(n), i); });
 }
 
 }  // namespace

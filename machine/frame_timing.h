@@ -1,4 +1,4 @@
-// Scanline and frame pacing shared by the emulation loop and the VDP status read.
+// Scanline and frame pacing of the emulation loop.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,11 @@ inline constexpr int InstructionsPerLine = 22;
 inline constexpr int LinesPerFrame = 262;
 inline constexpr int VblankLine = 244;
 
-extern uint16_t ScanlineCounter;  // 0-261
-extern uint8_t FramePending;      // set at the vertical blank, cleared by the status read
+struct FrameTiming {
+  uint16_t scanline = 0;       // 0-261
+  uint16_t line_position = 0;  // instructions executed since the last scanline tick
+
+  friend bool operator==(const FrameTiming&, const FrameTiming&) = default;
+};
 
 }  // namespace tivaloren

@@ -1,4 +1,4 @@
-// The one way the emulated machine reaches the program that hosts it.
+// The one way an emulated machine reaches the program that hosts it.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,5 @@ class MachineHost {
   // Gives up the rest of the time slice, once per scanline.
   virtual void YieldTimeSlice() = 0;
 };
-
-// With no host set, reports and frames go nowhere.
-void SetMachineHost(MachineHost* host);
-
-void ReportMessage(const char* text);
-void PresentFrame();
 
 }  // namespace tivaloren

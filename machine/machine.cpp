@@ -1,173 +1,191 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "cpu/cpu_state.h"
-#include "machine/frame_timing.h"
-#include "machine/host_interface.h"
-#include "machine/memory_bus.h"
-#include "vdp/renderer.h"
-#include "vdp/vdp.h"
+#include "machine/file_reading.h"
 
 namespace tivaloren {
-
-uint16_t ScanlineCounter;
-uint8_t FramePending;
-
 namespace {
 
 constexpr uint8_t ResetVector[4] = {0xF0, 0x00, 0x40, 0x00};  // WP F000, PC 4000
 
-MachineHost* Host = nullptr;
-RunControl* ActiveRun = nullptr;
-
 }  // namespace
 
-void SetMachineHost(MachineHost* host) { Host = host; }
-
-namespace {
-
-// Instructions left in the group being run, and those a stop has cut from it. The loop checks a
-// stop request from another thread once per group; a stop that arrives through the machine's own
-// path (an X chain, a report box) cuts the group, so the run still ends at the next instruction.
-int GroupLeft;
-int GroupCut;
-
-void CutGroupIfStopping() {
-  if (ActiveRun == nullptr || !ActiveRun->stop_requested.load(std::memory_order_relaxed)) return;
-  if (GroupLeft > 1) {
-    GroupCut += GroupLeft - 1;
-    GroupLeft = 1;
-  }
+Machine::Machine() : screen{} {
+  cpu.reports = this;
+  screen.blit_path = BestBlitPath();
 }
 
-}  // namespace
-
-void ReportMessage(const char* text) {
-  if (Host) Host->ReportMessage(text);
-  CutGroupIfStopping();
+void Machine::Report(const char* text) {
+  if (host_) host_->ReportMessage(text);
 }
 
-void PresentFrame() {
-  if (Host) Host->PresentFrame(FrameBuffer);
+void Machine::ClearToPowerOn() {
+  Bus& bus = cpu.bus;
+  std::memset(bus.LowRom, 0, sizeof bus.LowRom);
+  std::memset(bus.RomImage, 0, sizeof bus.RomImage);
+  std::memset(bus.OnChipRam, 0, sizeof bus.OnChipRam);
+  bus.Vdp = VdpChip{};
+  std::memset(cpu.CruBits, 0, sizeof cpu.CruBits);
+  static_cast<CpuRegisters&>(cpu) = CpuRegisters{};
+  cpu.WorkspacePointerWritten();
+  const BlitPath path = screen.blit_path;
+  screen = Screen{};
+  screen.blit_path = path;
+  timing = FrameTiming{};
 }
 
-// The on-chip RAM, the ROM image, the rest of the low ROM and the CRU cells survive a reset.
-int ResetMachine() {
-  std::memcpy(LowRom, ResetVector, sizeof ResetVector);
-  BuildDispatchTable();
-  LoadResetVector();
-  VdpReset();
-  ScanlineCounter = 0;
-  return 0;
+void Machine::Reset() {
+  std::memcpy(cpu.bus.LowRom, ResetVector, sizeof ResetVector);
+  LoadResetVector(cpu);
+  VdpReset(cpu.bus.Vdp);
+  std::memset(screen.PatternCache, 0, sizeof screen.PatternCache);
+  timing = FrameTiming{};
 }
 
-// A short file fills only its own length; a longer one contributes its first 16 KB. A file that
-// opens but cannot be read (a directory, an I/O error) counts as not opened and changes nothing.
-int ReadRomFile(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return -1;
-  static uint8_t block[RomImageSize];
-  const size_t count = std::fread(block, 1, sizeof block, file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return -1;
-  for (size_t i = 0; i < count; ++i) ByteOf(RomImage, static_cast<unsigned>(i)) = block[i];
-  return 0;
+std::string Machine::ReadRom(const std::string& path) {
+  const FileContents contents = ReadRegularFile(path, RomImageSize);
+  if (!contents.problem.empty()) return contents.problem;
+  PlaceRomImage(contents.bytes);
+  return {};
 }
 
-int LoadRomImage(const char* path) {
-  if (ReadRomFile(path) != 0) return -1;
-  return ResetMachine();
+void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
+  const size_t count = std::min(bytes.size(), static_cast<size_t>(RomImageSize));
+  for (size_t i = 0; i < count; ++i) ByteOf(cpu.bus.RomImage, static_cast<unsigned>(i)) = bytes[i];
 }
 
-void ClearMachineToPowerOn() {
-  std::memset(LowRom, 0, sizeof LowRom);
-  std::memset(RomImage, 0, sizeof RomImage);
-  std::memset(OnChipRam, 0, sizeof OnChipRam);
-  std::memset(CruBits, 0, sizeof CruBits);
-  std::memset(&Cpu, 0, sizeof Cpu);
-  std::memset(DispatchTable, 0, sizeof DispatchTable);
-  std::memset(DirectDispatchTable, 0, sizeof DirectDispatchTable);
-  WorkspaceDispatchTable = DispatchTable;
-  std::memset(&Vdp, 0, sizeof Vdp);
-  std::memset(PatternCache, 0, sizeof PatternCache);
-  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
-  std::memset(SpriteBuffer, 0, sizeof SpriteBuffer);
-  ScanlineCounter = 0;
-  FramePending = 0;
+std::string Machine::LoadRom(const std::string& path) {
+  std::string problem = ReadRom(path);
+  if (problem.empty()) Reset();
+  return problem;
 }
 
-bool ScanlineTick() {
-  if (FramePending) return false;
-  ScanlineCounter = ScanlineCounter == LinesPerFrame - 1 ? 0 : ScanlineCounter + 1;
-  if (ScanlineCounter != VblankLine) return false;
-  Vdp.VdpStatus |= VdpVerticalBlank;
-  FramePending = 1;
-  RenderFrame();
-  PresentFrame();
+// Inline: the loop ticks once per group of instructions, and most ticks only count.
+[[gnu::always_inline]] inline bool Machine::TickScanline() {
+  if (cpu.bus.Vdp.FramePending) return false;
+  timing.scanline = timing.scanline == LinesPerFrame - 1 ? 0 : timing.scanline + 1;
+  if (timing.scanline != VblankLine) return false;
+  RaiseVerticalBlank();
   return true;
 }
 
-namespace {
+bool Machine::ScanlineTick() { return TickScanline(); }
+
+void Machine::RaiseVerticalBlank() {
+  VdpChip& vdp = cpu.bus.Vdp;
+  vdp.VdpStatus |= VdpVerticalBlank;
+  vdp.FramePending = 1;
+  RenderFrame(vdp, screen);
+  if (host_) host_->PresentFrame(screen.FrameBuffer);
+}
 
 // One loop for plain and observed runs; the plain one pays nothing for the hook. Within a group
-// the instruction path touches no run counters but the group's own.
+// the instruction path touches no run counters but the group's own; the run's counters and the
+// line position are kept in locals and written back when the run ends.
 template <typename Before>
-void RunLoopWith(RunControl& control, Before before) {
-  ActiveRun = &control;
-  WorkspaceChanged();  // WP may have been set from outside since the last run
-  while (!control.stop_requested.load(std::memory_order_relaxed)) {
-    const uint64_t left =
-        control.instruction_limit - std::min(control.instructions, control.instruction_limit);
-    const int group = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - control.line_position, left));
-    if (group == 0) break;
-    GroupLeft = group;
-    GroupCut = 0;
+StopReason Machine::RunWith(RunControl& control, Before before) {
+  RunGroup& group = cpu.group;
+  group.stop_request = &control.stop_requested;
+  group.x_chain_limit = control.instruction_limit;
+  group.machine_stop = StopReason::None;
+  cpu.WorkspacePointerWritten();  // WP may have been set from outside since the last run
+  const uint64_t budget =
+      control.instruction_limit - std::min(control.instructions, control.instruction_limit);
+  uint64_t executed = 0;
+  int position = timing.line_position;
+  while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None) {
+    const int size = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - position, budget - executed));
+    if (size == 0) break;
+    group.left = size;
+    group.cut = 0;
     do {
       before();
-      FetchAndExecute();
-    } while (--GroupLeft != 0);
-    const int done = group - GroupCut;
-    control.instructions += done;
-    control.line_position += done;
-    if (control.line_position < InstructionsPerLine) break;  // a limit or a stop request
-    control.line_position = 0;
-    if (ScanlineTick() && ++control.frames >= control.frame_limit) break;
-    if (Host) Host->YieldTimeSlice();
+      FetchAndExecute(cpu);
+    } while (--group.left != 0);
+    const int done = size - group.cut;
+    executed += done;
+    position += done;
+    if (position < InstructionsPerLine) break;  // a limit or a stop
+    position = 0;
+    if (TickScanline() && ++control.frames >= control.frame_limit) break;
+    if (host_) host_->YieldTimeSlice();
   }
-  ActiveRun = nullptr;
+  group.stop_request = nullptr;
+  control.instructions += executed;
+  timing.line_position = static_cast<uint16_t>(position);
+  if (group.machine_stop != StopReason::None) return group.machine_stop;
+  if (control.stop_requested.load(std::memory_order_relaxed)) return StopReason::StopRequested;
+  if (executed == budget) return StopReason::InstructionLimit;
+  return StopReason::FrameLimit;
 }
 
-}  // namespace
-
-void RunLoop(RunControl& control) {
-  RunLoopWith(control, [] {});
+StopReason Machine::Run(RunControl& control) {
+  return RunWith(control, [] {});
 }
 
-void RunLoop(RunControl& control, InstructionObserver& observer) {
-  RunLoopWith(control, [&observer] { observer.BeforeInstruction(); });
+StopReason Machine::Run(RunControl& control, InstructionObserver& observer) {
+  return RunWith(control, [this, &observer] { observer.BeforeInstruction(*this); });
 }
 
-void RunEmulation(RunControl& control, InstructionObserver* observer) {
-  ResetMachine();
-  if (observer) {
-    RunLoop(control, *observer);
-  } else {
-    RunLoop(control);
+StopReason Machine::ResetAndRun(RunControl& control, InstructionObserver* observer) {
+  Reset();
+  return observer ? Run(control, *observer) : Run(control);
+}
+
+void Machine::PokeByte(uint16_t address, uint8_t value) {
+  Bus& bus = cpu.bus;
+  if (address < LowRomSize) {
+    bus.LowRom[address] = value;
+  } else if (address - 0x4000u < 0x4000u) {
+    ByteOf(bus.RomImage, address - 0x4000u) = value;
+  } else if (InOnChipRam(address)) {
+    ByteOf(bus.OnChipRam, address & 0xFF) = value;
   }
 }
 
-// A chain of X instructions does not count as top-level instructions; a chain longer than the
-// whole instruction budget ends the run as the budget would.
-// The run then ends at the next instruction boundary.
-bool XChainMustStop(uint64_t links) {
-  if (ActiveRun == nullptr) return false;
-  if (links >= ActiveRun->instruction_limit) ActiveRun->stop_requested = true;
-  CutGroupIfStopping();
-  return ActiveRun->stop_requested.load(std::memory_order_relaxed);
+std::unique_ptr<Snapshot> Machine::TakeSnapshot() const {
+  auto snapshot = std::make_unique<Snapshot>();
+  snapshot->registers = cpu;
+  std::memcpy(snapshot->cru_bits, cpu.CruBits, sizeof cpu.CruBits);
+  snapshot->bus = cpu.bus;
+  snapshot->screen = screen;
+  snapshot->timing = timing;
+  return snapshot;
+}
+
+// The blit path is the host's choice, not machine state: it stays.
+void Machine::Restore(const Snapshot& snapshot) {
+  static_cast<CpuRegisters&>(cpu) = snapshot.registers;
+  std::memcpy(cpu.CruBits, snapshot.cru_bits, sizeof cpu.CruBits);
+  cpu.bus = snapshot.bus;
+  const BlitPath path = screen.blit_path;
+  screen = snapshot.screen;
+  screen.blit_path = path;
+  timing = snapshot.timing;
+  cpu.WorkspacePointerWritten();
+}
+
+std::string Machine::SaveState(const std::string& path) const {
+  const std::vector<uint8_t> bytes = EncodeSaveState(*TakeSnapshot());
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return std::strerror(errno);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : write_error);
+  return {};
+}
+
+std::string Machine::LoadState(const std::string& path) {
+  const FileContents contents = ReadRegularFile(path, SaveStateFileSize() + 1);
+  if (!contents.problem.empty()) return contents.problem;
+  auto snapshot = TakeSnapshot();
+  if (std::string problem = DecodeSaveState(contents.bytes, *snapshot); !problem.empty()) return problem;
+  Restore(*snapshot);
+  return {};
 }
 
 }  // namespace tivaloren

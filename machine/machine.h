@@ -1,55 +1,110 @@
-// Reset, ROM image loading and the emulation loop.
+// One emulated machine: the CPU with its bus, stores and VDP, the screen, and the frame timing. It
+// holds no global state, so any number of machines run side by side, each on one thread at a time.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "cpu/cpu_state.h"
+#include "machine/frame_timing.h"
+#include "machine/host_interface.h"
+#include "machine/snapshot.h"
+#include "vdp/renderer.h"
 
 namespace tivaloren {
 
-int ResetMachine();                  // always 0
-int ReadRomFile(const char* path);   // 0, or -1 when the file cannot be opened
-int LoadRomImage(const char* path);  // ReadRomFile, then ResetMachine; -1 changes nothing
-void ClearMachineToPowerOn();        // every store back to all zero, as at program start
-
-// What a host asks of a run, and what the run has done so far. The counters belong to the
-// thread that runs the loop; only stop_requested may be set from elsewhere.
+// What a host asks of a run, and what the run has done. The counters belong to the thread that
+// runs the loop; only stop_requested may be set from elsewhere.
 struct RunControl {
   std::atomic<bool> stop_requested{false};
   uint64_t instruction_limit = std::numeric_limits<uint64_t>::max();  // top-level instructions
   uint64_t frame_limit = std::numeric_limits<uint64_t>::max();        // vertical blanks
   uint64_t instructions = 0;
   uint64_t frames = 0;
-  int line_position = 0;  // instructions executed since the last scanline tick
 
   // Ready for a new run with the same limits: no stop request, nothing counted yet.
   void ClearForNewRun() {
     stop_requested = false;
     instructions = 0;
     frames = 0;
-    line_position = 0;
   }
 };
 
-// Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
-bool ScanlineTick();
+class Machine;
 
 // Sees each top-level instruction before it executes (the runner's trace).
 class InstructionObserver {
  public:
   virtual ~InstructionObserver() = default;
-  virtual void BeforeInstruction() = 0;
+  virtual void BeforeInstruction(const Machine& machine) = 0;
 };
 
-// Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
-// (honoured between instructions) or a limit. Without a request or a limit it never returns.
-void RunLoop(RunControl& control);
-void RunLoop(RunControl& control, InstructionObserver& observer);
+class Machine final : private ReportSink {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
-// The body of the emulation thread: ResetMachine, then RunLoop.
-void RunEmulation(RunControl& control, InstructionObserver* observer = nullptr);
+  // With no host, reports and frames go nowhere.
+  void SetHost(MachineHost* host) { host_ = host; }
 
-// For X chains that never reach a target: true once the run that executes them should end.
-bool XChainMustStop(uint64_t links);
+  // Every store back to all zero, as at program start.
+  void ClearToPowerOn();
+  // The reset vector and a cleared VDP; the on-chip RAM, the ROM image, the rest of the low ROM and
+  // the CRU cells survive.
+  void Reset();
+  // Reads the ROM image file into 4000-7FFF (a short file fills only its own length, a longer one
+  // gives its first 16 KB), then resets. Returns why the file cannot be loaded, or an empty
+  // string; on a problem nothing changes.
+  std::string LoadRom(const std::string& path);
+  // As LoadRom, without the reset.
+  std::string ReadRom(const std::string& path);
+  // Bytes already read from a ROM image file, placed as ReadRom places them, without the reset.
+  void PlaceRomImage(std::span<const uint8_t> bytes);
+
+  // Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
+  // (honoured between instructions), a limit, or a stop the machine decides itself. Without a
+  // request or a limit it never returns.
+  StopReason Run(RunControl& control);
+  StopReason Run(RunControl& control, InstructionObserver& observer);
+  // The body of an emulation thread: Reset, then Run.
+  StopReason ResetAndRun(RunControl& control, InstructionObserver* observer = nullptr);
+  // One instruction outside the loop; WP may have been set from outside.
+  void Step() { ExecuteInstruction(cpu); }
+  // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
+  bool ScanlineTick();
+
+  // Memory as the CPU would read it, without side effects on the VDP.
+  uint8_t PeekByte(uint16_t address) const { return cpu.bus.PeekByte(address); }
+  uint16_t PeekWord(uint16_t address) const { return cpu.bus.PeekWord(address); }
+  uint16_t Register(unsigned n) const { return PeekWord(static_cast<uint16_t>(cpu.WP + 2 * n)); }
+  // Writes a byte into whichever store holds the address, the ROMs included, never to a port.
+  void PokeByte(uint16_t address, uint8_t value);
+
+  // The whole state as a value, and back.
+  std::unique_ptr<Snapshot> TakeSnapshot() const;
+  void Restore(const Snapshot& snapshot);
+  // A save-state file (see snapshot.h); the load returns why the file is refused, or an empty
+  // string, and on a refusal changes nothing.
+  std::string SaveState(const std::string& path) const;
+  std::string LoadState(const std::string& path);
+
+  Cpu cpu;
+  Screen screen;
+  FrameTiming timing;
+
+ private:
+  void Report(const char* text) override;
+  bool TickScanline();
+  void RaiseVerticalBlank();
+  template <typename Before>
+  StopReason RunWith(RunControl& control, Before before);
+
+  MachineHost* host_ = nullptr;
+};
 
 }  // namespace tivaloren

@@ -1,10 +1,6 @@
 #include "runner/headless_run.h"
 
-#include <algorithm>
-
 #include "machine/host_interface.h"
-#include "machine/machine.h"
-#include "machine/memory_bus.h"
 #include "runner/report_printer.h"
 #include "runner/trace.h"
 
@@ -29,36 +25,38 @@ class HeadlessHost : public MachineHost {
   RunResult& result_;
 };
 
-// The one place the ROM's bytes reach the machine: a short image fills only its own length, a
-// longer one gives its first 16 KB, as the ROM loader does with a file.
-void LoadRom(const std::string& image) {
-  ClearMachineToPowerOn();
-  const size_t count = std::min(image.size(), static_cast<size_t>(RomImageSize));
-  for (size_t i = 0; i < count; ++i)
-    ByteOf(RomImage, static_cast<unsigned>(i)) = static_cast<uint8_t>(image[i]);
-  ResetMachine();
+// The ROM's bytes as Open loads them, then the reset, or the saved state in its place.
+bool Start(const RunOptions& options, Machine& machine, StartProblem& problem) {
+  machine.ClearToPowerOn();
+  machine.PlaceRomImage(
+      {reinterpret_cast<const uint8_t*>(options.rom_image.data()), options.rom_image.size()});
+  if (options.load_state.empty()) {
+    machine.Reset();
+    return true;
+  }
+  problem = {options.load_state, machine.LoadState(options.load_state)};
+  return problem.problem.empty();
 }
 
 }  // namespace
 
-void RunHeadless(const RunOptions& options, RunResult& result) {
-  LoadRom(options.rom_image);
-
+bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result, StartProblem& problem) {
+  if (!Start(options, machine, problem)) return false;
   HeadlessHost host(options.reports, result);
-  SetMachineHost(&host);
+  machine.SetHost(&host);
   RunControl control;
   control.instruction_limit = options.instruction_limit;
   control.frame_limit = options.frame_limit;
   if (options.trace) {
     TraceWriter trace(options.trace, options.symbols);
-    RunEmulation(control, &trace);
+    machine.Run(control, trace);
   } else {
-    RunEmulation(control);
+    machine.Run(control);
   }
-  SetMachineHost(nullptr);
-
+  machine.SetHost(nullptr);
   result.instructions = control.instructions;
   result.frames = control.frames;
+  return true;
 }
 
 }  // namespace tivaloren::runner

@@ -1,5 +1,5 @@
 // One headless run of a ROM image: load as the Open command does, reset as the emulation thread
-// does, then run the loop until a limit.
+// does (or load a saved state instead), then run the loop until a limit.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "runner/symbols.h"
 
 namespace tivaloren::runner {
@@ -16,7 +17,8 @@ inline constexpr uint64_t DefaultFrameLimit = 60;
 inline constexpr size_t KeptReports = 1000;
 
 struct RunOptions {
-  std::string rom_image;  // the ROM file's bytes, read by the caller; the first 16 KB are loaded
+  std::string rom_image;   // the ROM file's bytes, read by the caller; the first 16 KB are loaded
+  std::string load_state;  // a save-state file that replaces the reset when set
   uint64_t instruction_limit = DefaultInstructionLimit;
   uint64_t frame_limit = UINT64_MAX;
   std::FILE* trace = nullptr;            // one line per executed instruction when set
@@ -31,7 +33,14 @@ struct RunResult {
   std::vector<std::string> reports;  // the first KeptReports texts
 };
 
-// Runs from program-start state.
-void RunHeadless(const RunOptions& options, RunResult& result);
+// Why a run could not start.
+struct StartProblem {
+  std::string path;     // the file that cannot be loaded
+  std::string problem;  // "No such file or directory", "Is a directory", ...
+};
+
+// Runs the machine from program-start state with the ROM image's bytes, or from the saved state.
+// Returns false, with the problem, when the state cannot be loaded.
+bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result, StartProblem& problem);
 
 }  // namespace tivaloren::runner

@@ -4,17 +4,18 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "machine/memory_bus.h"
+#include "bus/memory_bus.h"
 #include "runner/headless_run.h"
 #include "runner/option_hint.h"
 #include "runner/screenshot.h"
 #include "runner/state_dump.h"
 #include "runner/symbols.h"
-#include "tools/common/file_io.h"
 #include "tivaloren_version.h"
+#include "tools/common/file_io.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct CommandLine {
   std::string symbols;
   std::string dump;
   std::string screenshot;
+  std::string save_state;
   bool trace = false;
   bool summary = false;
 };
@@ -58,6 +60,11 @@ void Describe(CLI::App& app, CommandLine& line) {
   app.add_option("--dump", line.dump, "Write the machine state as JSON to FILE (- for stdout)")
       ->type_name("FILE|-");
   app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")->type_name("FILE.png");
+  app.add_option("--save-state", line.save_state, "Write the machine's state after the run to FILE")
+      ->type_name("FILE");
+  app.add_option("--load-state", line.run.load_state,
+                 "Start from the state in FILE (written by --save-state) instead of the reset")
+      ->type_name("FILE");
   app.add_flag("--trace", line.trace, "Print each executed instruction on stderr");
   app.add_option("--symbols", line.symbols, "Name addresses in the trace from tivaloren-asm's symbol file")
       ->type_name("FILE");
@@ -137,6 +144,7 @@ std::vector<file_io::NamedOutput> Outputs(const CommandLine& line) {
   std::vector<file_io::NamedOutput> outputs;
   if (!line.dump.empty()) outputs.push_back({"--dump", line.dump});
   if (!line.screenshot.empty()) outputs.push_back({"--screenshot", line.screenshot});
+  if (!line.save_state.empty()) outputs.push_back({"--save-state", line.save_state});
   return outputs;
 }
 
@@ -147,16 +155,25 @@ int WriteOutput(const std::string& path, const file_io::Writer& write) {
   return 1;
 }
 
-int WriteOutputs(const CommandLine& line, const RunResult& result) {
+int WriteOutputs(const CommandLine& line, const tivaloren::Machine& machine, const RunResult& result) {
   int status = 0;
   if (!line.dump.empty()) {
-    status |= WriteOutput(line.dump, [&result](std::FILE* out) {
-      WriteStateDump(out, result);
+    status |= WriteOutput(line.dump, [&machine, &result](std::FILE* out) {
+      WriteStateDump(out, machine, result);
       return std::string();
     });
   }
   if (!line.screenshot.empty()) {
-    status |= WriteOutput(line.screenshot, [](std::FILE* out) { return WriteScreenshot(out); });
+    status |= WriteOutput(line.screenshot, [&machine](std::FILE* out) {
+      return WriteScreenshot(out, machine.screen.FrameBuffer);
+    });
+  }
+  if (!line.save_state.empty()) {
+    const std::vector<uint8_t> state = tivaloren::EncodeSaveState(*machine.TakeSnapshot());
+    status |= WriteOutput(line.save_state, [&state](std::FILE* out) {
+      std::fwrite(state.data(), 1, state.size(), out);
+      return std::string();
+    });
   }
   return status;
 }
@@ -181,6 +198,10 @@ int main(int argc, char** argv) {
 
   std::vector<file_io::NamedInput> inputs(1, {line.rom_path, {}});
   if (const int status = ReadRom(line, inputs[0].id); status != 0) return status;
+  if (!line.run.load_state.empty()) {
+    inputs.push_back({line.run.load_state, {}});
+    file_io::FindFileId(line.run.load_state, inputs.back().id);
+  }
   SymbolTable symbols;
   if (!line.symbols.empty()) {
     inputs.push_back({line.symbols, {}});
@@ -192,9 +213,14 @@ int main(int argc, char** argv) {
     return ExitCannotOpen;
   }
 
+  const auto machine = std::make_unique<tivaloren::Machine>();
   RunResult result;
+  StartProblem problem;
   const auto start = std::chrono::steady_clock::now();
-  RunHeadless(line.run, result);
+  if (!RunHeadless(line.run, *machine, result, problem)) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", Program, problem.path.c_str(), problem.problem.c_str());
+    return ExitCannotOpen;
+  }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (line.summary) {
     std::printf("frames %llu, instructions %llu, %.0f instructions/s\n",
@@ -202,5 +228,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(result.instructions),
                 static_cast<double>(result.instructions) / std::max(elapsed.count(), 1e-9));
   }
-  return WriteOutputs(line, result);
+  return WriteOutputs(line, *machine, result);
 }

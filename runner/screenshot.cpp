@@ -13,10 +13,11 @@ namespace {
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0.
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 
-std::vector<uint8_t> FrameAsRgb() {
+std::vector<uint8_t> FrameAsRgb(const uint16_t* frame) {
   std::vector<uint8_t> rgb;
   rgb.reserve(FrameWidth * FrameHeight * 3);
-  for (uint16_t pixel : FrameBuffer) {
+  for (int i = 0; i < FrameWidth * FrameHeight; ++i) {
+    const uint16_t pixel = frame[i];
     rgb.push_back(Widen((pixel >> 10) & 31));
     rgb.push_back(Widen((pixel >> 5) & 31));
     rgb.push_back(Widen(pixel & 31));
@@ -26,8 +27,8 @@ std::vector<uint8_t> FrameAsRgb() {
 
 }  // namespace
 
-std::string WriteScreenshot(std::FILE* out) {
-  std::vector<uint8_t> rgb = FrameAsRgb();
+std::string WriteScreenshot(std::FILE* out, const uint16_t* frame) {
+  std::vector<uint8_t> rgb = FrameAsRgb(frame);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = FrameWidth;
@@ -37,8 +38,8 @@ std::string WriteScreenshot(std::FILE* out) {
   return image.message[0] ? image.message : "cannot write the PNG data";
 }
 
-std::string WriteScreenshot(const std::string& path) {
-  return file_io::WriteOutput(path, [](std::FILE* out) { return WriteScreenshot(out); });
+std::string WriteScreenshot(const std::string& path, const uint16_t* frame) {
+  return file_io::WriteOutput(path, [frame](std::FILE* out) { return WriteScreenshot(out, frame); });
 }
 
 }  // namespace tivaloren::runner

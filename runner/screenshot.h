@@ -1,13 +1,15 @@
-// The --screenshot PNG: the FrameBuffer as 256x192 8-bit RGB.
+// The --screenshot PNG: a machine's frame as 256x192 8-bit RGB.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace tivaloren::runner {
 
 // Each returns an empty string on success, else why the picture could not be written.
-std::string WriteScreenshot(std::FILE* out);
-std::string WriteScreenshot(const std::string& path);  // as an output file of the tools
+std::string WriteScreenshot(std::FILE* out, const uint16_t* frame);
+std::string WriteScreenshot(const std::string& path,
+                            const uint16_t* frame);  // as an output file of the tools
 
 }  // namespace tivaloren::runner

@@ -2,11 +2,6 @@
 
 #include <string>
 
-#include "cpu/cpu_state.h"
-#include "machine/frame_timing.h"
-#include "machine/memory_bus.h"
-#include "vdp/vdp.h"
-
 namespace tivaloren::runner {
 namespace {
 
@@ -38,18 +33,18 @@ std::string JsonString(const std::string& text) {
   return quoted + "\"";
 }
 
-void WriteVdp(std::FILE* out) {
+void WriteVdp(std::FILE* out, const VdpChip& vdp) {
   std::fputs("  \"vdp\": {\"regs\": [", out);
-  for (int i = 0; i < 8; ++i) std::fprintf(out, "%s\"%02X\"", i ? ", " : "", Vdp.VR[i]);
-  std::fprintf(out, "], \"status\": \"%02X\", \"vdpadd\": \"%04X\", \"latch\": %d},\n", Vdp.VdpStatus,
-               Vdp.VDPADD, Vdp.LatchCount);
+  for (int i = 0; i < 8; ++i) std::fprintf(out, "%s\"%02X\"", i ? ", " : "", vdp.VR[i]);
+  std::fprintf(out, "], \"status\": \"%02X\", \"vdpadd\": \"%04X\", \"latch\": %d},\n", vdp.VdpStatus,
+               vdp.VDPADD, vdp.LatchCount);
 }
 
-void WriteCru(std::FILE* out) {
+void WriteCru(std::FILE* out, const uint8_t* cru_bits) {
   std::fputs("  \"cru\": [", out);
   const char* separator = "";
   for (int i = 0; i < CruBitCount; ++i) {
-    if (!CruBits[i]) continue;
+    if (!cru_bits[i]) continue;
     std::fprintf(out, "%s%d", separator, i);
     separator = ", ";
   }
@@ -66,30 +61,31 @@ void WriteReports(std::FILE* out, const RunResult& result) {
 }
 
 // The workspace registers R0-R15 as the program sees them, wherever WP points.
-void WriteRegisters(std::FILE* out) {
+void WriteRegisters(std::FILE* out, const Machine& machine) {
   std::fputs("  \"registers\": [", out);
-  for (int i = 0; i < 16; ++i)
-    std::fprintf(out, "%s\"%04X\"", i ? ", " : "", PeekWord(static_cast<uint16_t>(Cpu.WP + 2 * i)));
+  for (unsigned i = 0; i < 16; ++i) std::fprintf(out, "%s\"%04X\"", i ? ", " : "", machine.Register(i));
   std::fputs("],\n", out);
 }
 
 }  // namespace
 
-void WriteStateDump(std::FILE* out, const RunResult& result) {
+void WriteStateDump(std::FILE* out, const Machine& machine, const RunResult& result) {
+  const Cpu& cpu = machine.cpu;
+  const VdpChip& vdp = cpu.bus.Vdp;
   std::fprintf(out, "{\n  \"pc\": \"%04X\",\n  \"wp\": \"%04X\",\n  \"st\": \"%04X\",\n  \"ir\": \"%04X\",\n",
-               Cpu.PC, Cpu.WP, Cpu.ST, Cpu.IR);
+               cpu.PC, cpu.WP, cpu.ST, cpu.IR);
   std::fprintf(out, "  \"executing_x\": %d,\n  \"instructions\": %llu,\n  \"frames\": %llu,\n",
-               Cpu.ExecutingX ? 1 : 0, static_cast<unsigned long long>(result.instructions),
+               cpu.ExecutingX ? 1 : 0, static_cast<unsigned long long>(result.instructions),
                static_cast<unsigned long long>(result.frames));
-  std::fprintf(out, "  \"scanline\": %u,\n  \"frame_pending\": %s,\n", ScanlineCounter,
-               FramePending ? "true" : "false");
-  WriteRegisters(out);
+  std::fprintf(out, "  \"scanline\": %u,\n  \"frame_pending\": %s,\n", machine.timing.scanline,
+               vdp.FramePending ? "true" : "false");
+  WriteRegisters(out, machine);
   uint8_t onchip_ram[OnChipRamSize];
-  for (unsigned i = 0; i < OnChipRamSize; ++i) onchip_ram[i] = ByteOf(OnChipRam, i);
+  for (unsigned i = 0; i < OnChipRamSize; ++i) onchip_ram[i] = ByteOf(cpu.bus.OnChipRam, i);
   std::fprintf(out, "  \"onchip_ram\": \"%s\",\n", Hex(onchip_ram, OnChipRamSize).c_str());
-  std::fprintf(out, "  \"vram\": \"%s\",\n", Hex(Vdp.VRAM, VramSize).c_str());
-  WriteVdp(out);
-  WriteCru(out);
+  std::fprintf(out, "  \"vram\": \"%s\",\n", Hex(vdp.VRAM, VramSize).c_str());
+  WriteVdp(out, vdp);
+  WriteCru(out, cpu.CruBits);
   WriteReports(out, result);
   std::fputs("}\n", out);
 }

@@ -4,10 +4,11 @@
 
 #include <cstdio>
 
+#include "machine/machine.h"
 #include "runner/headless_run.h"
 
 namespace tivaloren::runner {
 
-void WriteStateDump(std::FILE* out, const RunResult& result);
+void WriteStateDump(std::FILE* out, const Machine& machine, const RunResult& result);
 
 }  // namespace tivaloren::runner

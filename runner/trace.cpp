@@ -2,9 +2,7 @@
 
 #include <cctype>
 
-#include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::runner {
 namespace {
@@ -41,16 +39,17 @@ std::string TraceWriter::Named(const std::string& text) const {
 
 // Address, the instruction word and the extension words it uses, then the instruction. Memory is
 // peeked, so tracing never changes what the VDP ports do.
-void TraceWriter::BeforeInstruction() {
-  const uint16_t pc = Cpu.PC;
-  const Disassembly line = DisassembleAt(pc, PeekWord);
+void TraceWriter::BeforeInstruction(const Machine& machine) {
+  const uint16_t pc = machine.cpu.PC;
+  const Disassembly line =
+      DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
   if (symbols_ != nullptr) {
     if (const std::string* label = symbols_->NameOf(pc)) std::fprintf(out_, "%s:\n", label->c_str());
   }
   std::fprintf(out_, "%04X ", pc);
   for (int i = 0; i < 3; ++i) {
     if (i < line.words) {
-      std::fprintf(out_, " %04X", PeekWord(static_cast<uint16_t>(pc + 2 * i)));
+      std::fprintf(out_, " %04X", machine.PeekWord(static_cast<uint16_t>(pc + 2 * i)));
     } else {
       std::fputs("     ", out_);
     }

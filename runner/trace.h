@@ -14,7 +14,7 @@ namespace tivaloren::runner {
 class TraceWriter : public InstructionObserver {
  public:
   TraceWriter(std::FILE* out, const SymbolTable* symbols) : out_(out), symbols_(symbols) {}
-  void BeforeInstruction() override;
+  void BeforeInstruction(const Machine& machine) override;
 
  private:
   std::string Named(const std::string& text) const;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the warnings-as-errors build, then the sanitizer build, then a short
-# round of the fuzz targets.
+# Builds and runs every test: the format check, the warnings-as-errors build, the sanitizer build,
+# then a short round of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 for preset in default sanitize; do

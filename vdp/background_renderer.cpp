@@ -6,16 +6,13 @@
 
 namespace tivaloren {
 
-uint16_t FrameBuffer[FrameWidth * FrameHeight];
-uint8_t PatternCache[8][2048];
-
 namespace {
 
-void BlitTilePlain(int32_t column, int32_t row, const BlitRect& rect) {
+void BlitTilePlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   const int32_t width = rect.end_column - rect.first_column;
-  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
   for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
-    const uint8_t* codes = &PatternCache[r][rect.first_column];
+    const uint8_t* codes = &screen.PatternCache[r][rect.first_column];
     for (int32_t c = 0; c < width; ++c) target[c] = Palette[codes[c]];
   }
 }
@@ -25,7 +22,7 @@ void BlitTilePlain(int32_t column, int32_t row, const BlitRect& rect) {
 // the low lane, r + 2 and r + 3 in the high one. Interleaving the looked-up low and high bytes
 // lane by lane then gives rows r and r + 2, and rows r + 1 and r + 3.
 TIVALOREN_AVX2 void BlitWholeTileAvx2(uint16_t* target, const uint8_t* codes) {
-  constexpr size_t stride = sizeof PatternCache[0];
+  constexpr size_t stride = sizeof Screen::PatternCache[0];
   const __m256i low = LoadTable(PaletteLowBytes);
   const __m256i high = LoadTable(PaletteHighBytes);
 #pragma GCC unroll 2
@@ -46,11 +43,12 @@ TIVALOREN_AVX2 void BlitWholeTileAvx2(uint16_t* target, const uint8_t* codes) {
   }
 }
 
-TIVALOREN_AVX2 void BlitTileAvx2(int32_t column, int32_t row, const BlitRect& rect) {
+TIVALOREN_AVX2 void BlitTileAvx2(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   if (rect.first_row != 0 || rect.end_row != 8 || rect.end_column - rect.first_column != 8) {
-    return BlitTilePlain(column, row, rect);
+    return BlitTilePlain(screen, column, row, rect);
   }
-  BlitWholeTileAvx2(&FrameBuffer[row * FrameWidth + column], &PatternCache[0][rect.first_column]);
+  BlitWholeTileAvx2(&screen.FrameBuffer[row * FrameWidth + column],
+                    &screen.PatternCache[0][rect.first_column]);
 }
 #endif
 
@@ -58,43 +56,48 @@ TIVALOREN_AVX2 void BlitTileAvx2(int32_t column, int32_t row, const BlitRect& re
 uint8_t OrBackdrop(uint8_t code, uint8_t backdrop) { return code != 0 ? code : backdrop; }
 
 // One colour byte serves the eight patterns 8k ... 8k + 7.
-void DecodePattern(const uint8_t* patterns, const uint8_t* colours, uint8_t backdrop, unsigned name) {
+void DecodePattern(Screen& screen, const uint8_t* patterns, const uint8_t* colours, uint8_t backdrop,
+                   unsigned name) {
   const uint8_t colour = colours[name / 8];
   const uint64_t background = RepeatByte(OrBackdrop(colour & 0x0F, backdrop));
   const uint64_t to_foreground = background ^ RepeatByte(OrBackdrop(colour >> 4, backdrop));
   const uint8_t* bits = patterns + name * 8;
-  uint8_t* cached = &PatternCache[0][name * 8];
+  uint8_t* cached = &screen.PatternCache[0][name * 8];
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    StoreRow(cached + r * sizeof PatternCache[0], background ^ (SpreadBits[bits[r]] & to_foreground));
+    StoreRow(cached + r * sizeof screen.PatternCache[0], background ^ (SpreadBits[bits[r]] & to_foreground));
   }
 }
 
 // Each distinct name is decoded once, on its first tile, with this frame's tables and backdrop.
-template <void (*Blit)(int32_t, int32_t, const BlitRect&)>
-void DrawScreen() {
-  const uint8_t* names = &Vdp.VRAM[Vdp.SIT];
-  const uint8_t* patterns = &Vdp.VRAM[Vdp.PDT];
-  const uint8_t* colours = &Vdp.VRAM[Vdp.CT];
-  const uint8_t backdrop = Vdp.VR[7] & 0x0F;
+template <void (*Blit)(Screen&, int32_t, int32_t, const BlitRect&)>
+void DrawScreen(const VdpChip& vdp, Screen& screen) {
+  const uint8_t* names = &vdp.VRAM[vdp.SIT];
+  const uint8_t* patterns = &vdp.VRAM[vdp.PDT];
+  const uint8_t* colours = &vdp.VRAM[vdp.CT];
+  const uint8_t backdrop = vdp.VR[7] & 0x0F;
   bool pattern_marks[256] = {};
   for (int32_t y = 0; y < FrameHeight; y += 8) {
     for (int32_t x = 0; x < FrameWidth; x += 8) {
       const unsigned name = *names++;
       if (!pattern_marks[name]) {
-        DecodePattern(patterns, colours, backdrop, name);
+        DecodePattern(screen, patterns, colours, backdrop, name);
         pattern_marks[name] = true;
       }
       const int32_t first_column = static_cast<int32_t>(name * 8);
-      Blit(x, y, BlitRect{0, 8, first_column, first_column + 8});
+      Blit(screen, x, y, BlitRect{0, 8, first_column, first_column + 8});
     }
   }
 }
 
 // Flattened so that the tile copies are inlined into the loop over the screen.
-[[gnu::flatten]] void DrawScreenPlain() { DrawScreen<BlitTilePlain>(); }
+[[gnu::flatten]] void DrawScreenPlain(const VdpChip& vdp, Screen& screen) {
+  DrawScreen<BlitTilePlain>(vdp, screen);
+}
 #if TIVALOREN_HAVE_AVX2
-[[gnu::flatten]] TIVALOREN_AVX2 void DrawScreenAvx2() { DrawScreen<BlitTileAvx2>(); }
+[[gnu::flatten]] TIVALOREN_AVX2 void DrawScreenAvx2(const VdpChip& vdp, Screen& screen) {
+  DrawScreen<BlitTileAvx2>(vdp, screen);
+}
 #endif
 
 }  // namespace
@@ -120,27 +123,27 @@ bool ClipToFrame(int32_t& column, int32_t& row, BlitRect& rect) {
 
 // The renderer keeps its tiles inside the frame; other callers get the same safety as the sprite
 // copies, with pixels outside the frame dropped.
-void BlitTile(int32_t column, int32_t row, const BlitRect& rect) {
+void BlitTile(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   BlitRect visible = rect;
   if (!ClipToFrame(column, row, visible)) return;
 #if TIVALOREN_HAVE_AVX2
-  if (ActivePath == BlitPath::Avx2) return BlitTileAvx2(column, row, visible);
+  if (screen.blit_path == BlitPath::Avx2) return BlitTileAvx2(screen, column, row, visible);
 #endif
-  BlitTilePlain(column, row, visible);
+  BlitTilePlain(screen, column, row, visible);
 }
 
-void RenderFrame() {
-  VdpUpdateTableBases();
+void RenderFrame(VdpChip& vdp, Screen& screen) {
+  VdpUpdateTableBases(vdp);
 #if TIVALOREN_HAVE_AVX2
-  if (ActivePath == BlitPath::Avx2) {
-    DrawScreenAvx2();
+  if (screen.blit_path == BlitPath::Avx2) {
+    DrawScreenAvx2(vdp, screen);
   } else {
-    DrawScreenPlain();
+    DrawScreenPlain(vdp, screen);
   }
 #else
-  DrawScreenPlain();
+  DrawScreenPlain(vdp, screen);
 #endif
-  RenderSprites();
+  RenderSprites(vdp, screen);
 }
 
 }  // namespace tivaloren

@@ -1,6 +1,7 @@
 #include "vdp/blit_paths.h"
 
 #include "vdp/render_internal.h"
+#include "vdp/renderer.h"
 
 namespace tivaloren {
 
@@ -8,7 +9,7 @@ namespace {
 
 bool ProcessorHasAvx2() {
 #if TIVALOREN_HAVE_AVX2
-  __builtin_cpu_init();  // this runs before main, possibly ahead of the library's own start-up
+  __builtin_cpu_init();  // this may run before main, possibly ahead of the library's own start-up
   return __builtin_cpu_supports("avx2");
 #else
   return false;
@@ -19,15 +20,15 @@ const bool HasAvx2 = ProcessorHasAvx2();
 
 }  // namespace
 
-BlitPath ActivePath = HasAvx2 ? BlitPath::Avx2 : BlitPath::Plain;
-
 bool BlitPathAvailable(BlitPath path) { return path == BlitPath::Plain || HasAvx2; }
 
-BlitPath ActiveBlitPath() { return ActivePath; }
+BlitPath BestBlitPath() { return HasAvx2 ? BlitPath::Avx2 : BlitPath::Plain; }
 
-bool SelectBlitPath(BlitPath path) {
+BlitPath ActiveBlitPath(const Screen& screen) { return screen.blit_path; }
+
+bool SelectBlitPath(Screen& screen, BlitPath path) {
   if (!BlitPathAvailable(path)) return false;
-  ActivePath = path;
+  screen.blit_path = path;
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The copies into the FrameBuffer have a plain path and, on x86 processors with AVX2, a vector path
-// that writes the same pixels. The best path the processor offers is in use from the start.
+// The copies into a frame have a plain path and, on x86 processors with AVX2, a vector path that
+// writes the same pixels. A new machine uses the best path the processor offers.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,12 @@ namespace tivaloren {
 
 enum class BlitPath : uint8_t { Plain, Avx2 };
 
+struct Screen;
+
 bool BlitPathAvailable(BlitPath path);
-BlitPath ActiveBlitPath();
+BlitPath BestBlitPath();
+BlitPath ActiveBlitPath(const Screen& screen);
 // For tests and benchmarks; a path the processor lacks is refused and the choice stays.
-bool SelectBlitPath(BlitPath path);
+bool SelectBlitPath(Screen& screen, BlitPath path);
 
 }  // namespace tivaloren

@@ -22,8 +22,6 @@
 
 namespace tivaloren {
 
-extern BlitPath ActivePath;
-
 // background_renderer.cpp: narrows a copy to the pixels inside the frame; false when none are.
 bool ClipToFrame(int32_t& column, int32_t& row, BlitRect& rect);
 

@@ -8,8 +8,6 @@
 
 namespace tivaloren {
 
-uint8_t SpriteBuffer[16 * 16];
-
 namespace {
 
 constexpr int SpriteSide = 16;
@@ -19,17 +17,17 @@ constexpr uint8_t EndOfList = 0xD0;
 // A 16x16 pattern is four 8x8 blocks, down the left half and then down the right, so that buffer
 // row r takes pattern bytes r and r + 16. It covers the whole buffer; an 8x8 pattern leaves all
 // but the top-left quarter clear.
-void BuildSprite(const uint8_t* pattern, uint8_t colour, bool large) {
+void BuildSprite(uint8_t* buffer, const uint8_t* pattern, uint8_t colour, bool large) {
   const uint64_t ink = RepeatByte(colour);
   if (!large) {
-    std::memset(SpriteBuffer, 0, sizeof SpriteBuffer);
-    for (int r = 0; r < 8; ++r) StoreRow(&SpriteBuffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
+    std::memset(buffer, 0, sizeof Screen::SpriteBuffer);
+    for (int r = 0; r < 8; ++r) StoreRow(&buffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
     return;
   }
 #pragma GCC unroll 16
   for (int r = 0; r < SpriteSide; ++r) {
-    StoreRow(&SpriteBuffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
-    StoreRow(&SpriteBuffer[r * SpriteSide + 8], SpreadBits[pattern[r + 16]] & ink);
+    StoreRow(&buffer[r * SpriteSide], SpreadBits[pattern[r]] & ink);
+    StoreRow(&buffer[r * SpriteSide + 8], SpreadBits[pattern[r + 16]] & ink);
   }
 }
 
@@ -48,23 +46,25 @@ bool VisibleWindow(int32_t column, int32_t row, const BlitRect& rect, Window& wi
   return window.first_x < window.end_x && window.first_y < window.end_y;
 }
 
-void BlitSpritePlain(int32_t column, int32_t row, const BlitRect& rect) {
+void BlitSpritePlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   const int32_t width = rect.end_column - rect.first_column;
-  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
   for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
-    const uint8_t* codes = &SpriteBuffer[r * SpriteSide + rect.first_column];
+    const uint8_t* codes = &screen.SpriteBuffer[r * SpriteSide + rect.first_column];
     for (int32_t c = 0; c < width; ++c) {
       if (codes[c] != 0) target[c] = Palette[codes[c]];
     }
   }
 }
 
-void BlitSpriteMagnifiedPlain(int32_t column, int32_t row, const BlitRect& rect, const Window& window) {
+void BlitSpriteMagnifiedPlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect,
+                              const Window& window) {
   for (int32_t y = window.first_y; y < window.end_y; ++y) {
-    const uint8_t* source = &SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+    const uint8_t* source =
+        &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
     for (int32_t x = window.first_x; x < window.end_x; ++x) {
       const uint8_t code = source[(x - column) / 2];
-      if (code != 0) FrameBuffer[y * FrameWidth + x] = Palette[code];
+      if (code != 0) screen.FrameBuffer[y * FrameWidth + x] = Palette[code];
     }
   }
 }
@@ -129,13 +129,13 @@ TIVALOREN_AVX2 void Blend(uint16_t* target, __m256i pixels, __m256i keep) {
 }
 
 // The rectangle is already clipped to the frame.
-TIVALOREN_AVX2 void BlitSpriteAvx2(int32_t column, int32_t row, const BlitRect rect) {
+TIVALOREN_AVX2 void BlitSpriteAvx2(Screen& screen, int32_t column, int32_t row, const BlitRect rect) {
   const SpriteTables tables = LoadSpriteTables();
   const __m256i order = LoadOrder<false>();
-  uint16_t* target = &FrameBuffer[row * FrameWidth + column];
+  uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
   for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
     __m256i codes, clear;
-    if (!LoadSpriteRow(&SpriteBuffer[r * SpriteSide + rect.first_column], codes, clear)) continue;
+    if (!LoadSpriteRow(&screen.SpriteBuffer[r * SpriteSide + rect.first_column], codes, clear)) continue;
     const SpritePixels pixels = LookUpSprite(codes, clear, order, tables);
     Blend(target, pixels.first, pixels.keep_first);
   }
@@ -157,13 +157,14 @@ TIVALOREN_AVX2 void MagnifyRow(const uint8_t* codes, uint16_t* target, __m256i o
 
 // Frame row y shows source row first_row + (y - row) / 2; the top or the bottom edge can cut a
 // source row's pair of frame rows in half.
-TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(int32_t column, int32_t row, const BlitRect rect,
+TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(Screen& screen, int32_t column, int32_t row, const BlitRect rect,
                                             const Window window) {
   const SpriteTables tables = LoadSpriteTables();
   const __m256i order = LoadOrder<true>();
   int32_t y = window.first_y;
-  const uint8_t* codes = &SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
-  uint16_t* target = &FrameBuffer[y * FrameWidth + column];
+  const uint8_t* codes =
+      &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+  uint16_t* target = &screen.FrameBuffer[y * FrameWidth + column];
   if ((y - row) % 2 != 0) {
     MagnifyRow<false>(codes, target, order, tables);
     ++y, codes += SpriteSide, target += FrameWidth;
@@ -178,34 +179,36 @@ TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(int32_t column, int32_t row, const B
 }  // namespace
 
 // Pixels outside the frame are dropped.
-void BlitSprite(int32_t column, int32_t row, const BlitRect& rect) {
+void BlitSprite(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   BlitRect visible = rect;
   if (!ClipToFrame(column, row, visible)) return;
 #if TIVALOREN_HAVE_AVX2
-  if (ActivePath == BlitPath::Avx2 && visible.end_column - visible.first_column == SpriteSide) {
-    return BlitSpriteAvx2(column, row, visible);
+  if (screen.blit_path == BlitPath::Avx2 && visible.end_column - visible.first_column == SpriteSide) {
+    return BlitSpriteAvx2(screen, column, row, visible);
   }
 #endif
-  BlitSpritePlain(column, row, visible);
+  BlitSpritePlain(screen, column, row, visible);
 }
 
-void BlitSpriteMagnified(int32_t column, int32_t row, const BlitRect& rect) {
+void BlitSpriteMagnified(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   Window window;
   if (!VisibleWindow(column, row, rect, window)) return;
 #if TIVALOREN_HAVE_AVX2
   const bool whole_rows = rect.end_column - rect.first_column == SpriteSide && column >= 0 &&
                           column <= FrameWidth - 2 * SpriteSide;
-  if (ActivePath == BlitPath::Avx2 && whole_rows) return BlitSpriteMagnifiedAvx2(column, row, rect, window);
+  if (screen.blit_path == BlitPath::Avx2 && whole_rows) {
+    return BlitSpriteMagnifiedAvx2(screen, column, row, rect, window);
+  }
 #endif
-  BlitSpriteMagnifiedPlain(column, row, rect, window);
+  BlitSpriteMagnifiedPlain(screen, column, row, rect, window);
 }
 
 // Entries are drawn in list order, so a later entry covers an earlier one.
-void RenderSprites() {
-  const uint8_t* list = &Vdp.VRAM[Vdp.SAL];
-  const uint8_t* patterns = &Vdp.VRAM[Vdp.SDT];
-  const bool large = Vdp.VR[1] & 0x02;
-  const bool magnified = Vdp.VR[1] & 0x01;
+void RenderSprites(const VdpChip& vdp, Screen& screen) {
+  const uint8_t* list = &vdp.VRAM[vdp.SAL];
+  const uint8_t* patterns = &vdp.VRAM[vdp.SDT];
+  const bool large = vdp.VR[1] & 0x02;
+  const bool magnified = vdp.VR[1] & 0x01;
   int count = 0;
   while (count < ListLength && list[count * 4] != EndOfList) ++count;
   for (const uint8_t* entry = list; entry < list + count * 4; entry += 4) {
@@ -219,12 +222,12 @@ void RenderSprites() {
     // A sprite below the last row does not wrap to the top; like colour 0 it is skipped, and
     // the entries after it still count.
     if (top >= FrameHeight || colour == 0) continue;
-    BuildSprite(patterns + name * 8, colour, large);
+    BuildSprite(screen.SpriteBuffer, patterns + name * 8, colour, large);
     const BlitRect whole{0, SpriteSide, 0, SpriteSide};
     if (magnified) {
-      BlitSpriteMagnified(left, top, whole);
+      BlitSpriteMagnified(screen, left, top, whole);
     } else {
-      BlitSprite(left, top, whole);
+      BlitSprite(screen, left, top, whole);
     }
   }
 }

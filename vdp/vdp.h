@@ -1,4 +1,5 @@
-// The video display processor as the CPU sees it: VRAM, registers, status and the ports.
+// The video display processor as the CPU sees it: VRAM, registers, status and the ports. The chip
+// knows nothing of the bus or the machine around it.
 #pragma once
 
 #include <cstdint>
@@ -9,36 +10,37 @@ inline constexpr int VramSize = 0x4000;
 
 struct VdpChip {
   uint8_t VRAM[VramSize];
-  uint8_t VR[8];       // VR0-VR7, write-only to the CPU
-  uint8_t VdpStatus;   // bit 7: vertical blank; no other bit is ever set
-  uint16_t VDPADD;     // VRAM address; accesses use its low 14 bits, the increment keeps 16
-  uint8_t LatchCount;  // control bytes received since the last complete pair: 0 or 1
+  uint8_t VR[8];         // VR0-VR7, write-only to the CPU
+  uint8_t VdpStatus;     // bit 7: vertical blank; no other bit is ever set
+  uint8_t FramePending;  // set at the vertical blank, cleared by the status read: holds the scanlines
+  uint16_t VDPADD;       // VRAM address; accesses use its low 14 bits, the increment keeps 16
+  uint8_t LatchCount;    // control bytes received since the last complete pair: 0 or 1
   // Table bases, derived from VR2-VR6 at the start of each drawn frame.
   uint16_t SIT;  // screen image table
   uint16_t PDT;  // pattern descriptor table
   uint16_t CT;   // colour table
   uint16_t SAL;  // sprite attribute list
   uint16_t SDT;  // sprite descriptor table
-};
 
-extern VdpChip Vdp;
+  friend bool operator==(const VdpChip&, const VdpChip&) = default;
+};
 
 inline constexpr uint8_t VdpVerticalBlank = 0x80;
 
 // A byte to the data port goes to VRAM at the address, which then steps on. Inline: it is the
 // usual VDP write, and the bus takes it without the port decoding.
-inline void VdpWriteData(uint8_t value) {
-  Vdp.VRAM[Vdp.VDPADD & 0x3FFF] = value;
-  ++Vdp.VDPADD;
+inline void VdpWriteData(VdpChip& vdp, uint8_t value) {
+  vdp.VRAM[vdp.VDPADD & 0x3FFF] = value;
+  ++vdp.VDPADD;
 }
 
 // ports.cpp
-uint8_t VdpReadPort(uint16_t address);
-void VdpWritePort(uint16_t address, uint8_t value);
-void VdpWriteRegister(uint8_t number, uint8_t value);
-void VdpUpdateTableBases();
-void VdpReset();
+uint8_t VdpReadPort(VdpChip& vdp, uint16_t address);
+void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value);
+void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value);
+void VdpUpdateTableBases(VdpChip& vdp);
+void VdpReset(VdpChip& vdp);
 // What a read of the port would return, without its side effects (for tracing).
-uint8_t VdpPeekPort(uint16_t address);
+uint8_t VdpPeekPort(const VdpChip& vdp, uint16_t address);
 
 }  // namespace tivaloren

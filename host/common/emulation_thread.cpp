@@ -4,12 +4,12 @@ namespace tivaloren::host {
 
 EmulationThread::~EmulationThread() {
   Stop();
-  SetMachineHost(nullptr);
+  machine_.SetHost(nullptr);
 }
 
 bool EmulationThread::Start() {
   if (running_) return true;
-  SetMachineHost(&host_);
+  machine_.SetHost(&host_);
   control_.ClearForNewRun();
   running_ = platform_.StartThread(&EmulationThread::Body, this);
   return running_;
@@ -22,6 +22,9 @@ void EmulationThread::Stop() {
   running_ = false;
 }
 
-void EmulationThread::Body(void* self) { RunEmulation(static_cast<EmulationThread*>(self)->control_); }
+void EmulationThread::Body(void* self) {
+  auto& thread = *static_cast<EmulationThread*>(self);
+  thread.machine_.ResetAndRun(thread.control_);
+}
 
 }  // namespace tivaloren::host

@@ -20,7 +20,8 @@ class ThreadPlatform {
 
 class EmulationThread {
  public:
-  EmulationThread(ThreadPlatform& platform, MachineHost& host) : platform_(platform), host_(host) {}
+  EmulationThread(ThreadPlatform& platform, MachineHost& host, Machine& machine)
+      : platform_(platform), host_(host), machine_(machine) {}
   // Stops a running thread, and the machine forgets its host.
   ~EmulationThread();
   EmulationThread(const EmulationThread&) = delete;
@@ -41,6 +42,7 @@ class EmulationThread {
 
   ThreadPlatform& platform_;
   MachineHost& host_;
+  Machine& machine_;
   RunControl control_;
   bool running_ = false;
 };

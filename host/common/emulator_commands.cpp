@@ -1,22 +1,8 @@
 #include "host/common/emulator_commands.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-#include "machine/machine.h"
+#include "machine/file_reading.h"
 
 namespace tivaloren::host {
-namespace {
-
-// What the machine's loader will accept: a file (not a folder) that opens.
-bool RomFileReadable(const std::string& path) {
-  std::error_code error;
-  return !std::filesystem::is_directory(path, error) && std::ifstream(path, std::ios::binary).is_open();
-}
-
-}  // namespace
-
 int ScreenScaleOf(int command) {
   switch (command) {
     case CommandScreenNormal:
@@ -75,12 +61,15 @@ void EmulatorCommands::Open() {
   if (running && open_rule_ == OpenWhileRunning::Ignored) return;
   std::string path;
   if (!platform_.ChooseRomFile(path)) return;
+  // Read before anything stops: a file that cannot be loaded changes nothing.
+  const FileContents rom = ReadRegularFile(path, RomImageSize);
+  if (!rom.problem.empty()) return;
   if (running) {
-    if (!RomFileReadable(path)) return;
     platform_.StopEmulation();
     ShowSplashAgain();
   }
-  if (LoadRomImage(path.c_str()) != 0) return;
+  machine_.PlaceRomImage(rom.bytes);
+  machine_.Reset();
   platform_.RomOpened(path);
   platform_.StartEmulation();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/common/menu_bar.h"
+#include "machine/machine.h"
 
 namespace tivaloren::host {
 
@@ -39,8 +40,10 @@ int ScreenScaleOf(int command);
 
 class EmulatorCommands {
  public:
-  explicit EmulatorCommands(HostPlatform& platform, OpenWhileRunning open_rule = OpenWhileRunning::Ignored)
-      : platform_(platform), open_rule_(open_rule) {}
+  // Open loads into machine; the platform's emulation thread runs it.
+  EmulatorCommands(HostPlatform& platform, Machine& machine,
+                   OpenWhileRunning open_rule = OpenWhileRunning::Ignored)
+      : platform_(platform), machine_(machine), open_rule_(open_rule) {}
 
   void Execute(int command);
   // Activation and deactivation of the main window redraw the splash while idle.
@@ -54,6 +57,7 @@ class EmulatorCommands {
   void ShowSplashAgain();
 
   HostPlatform& platform_;
+  Machine& machine_;
   OpenWhileRunning open_rule_;
 };
 

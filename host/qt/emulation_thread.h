@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "host/common/emulation_thread.h"
@@ -28,6 +29,8 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   ~EmulationThread() override;
 
   bool Running() const { return thread_.Running(); }
+  // The machine the thread runs; touch it only while the thread is not running.
+  Machine& machine() { return *machine_; }
   // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
   bool Start();
   // Returns once the thread has ended; a report it waits on is released, not answered.
@@ -64,9 +67,10 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   QTimer display_timer_;
   std::thread worker_;
   host::FramePacer pacer_;
+  std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
   FrameExchange frames_;
   ReportChannel reports_;
-  host::EmulationThread thread_{*this, *this};
+  host::EmulationThread thread_{*this, *this, *machine_};
 };
 
 }  // namespace tivaloren::qt

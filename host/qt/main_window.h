@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   // The Open command with this path in place of the dialog's answer.
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return EmulationRunning(); }
+  const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
 
   // An index of host::FramePacer::kSpeeds, marked in the menu.
   void SetSpeed(int index);
@@ -82,8 +83,8 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void SetScreenScale(int scale) override { SetScale(scale); }
   void RomOpened(const std::string& path) override;
 
-  host::EmulatorCommands commands_{*this, host::OpenWhileRunning::StopsTheMachine};
   EmulationThread emulation_;
+  host::EmulatorCommands commands_{*this, emulation_.machine(), host::OpenWhileRunning::StopsTheMachine};
   ScreenWidget* screen_;
   QImage splash_;
   QPointer<QMessageBox> report_box_;

@@ -80,7 +80,7 @@ class ThreadHost final : public MachineHost {
 struct Emulation {
   Win32ThreadPlatform platform;
   ThreadHost host{thread};
-  host::EmulationThread thread{platform, host};
+  host::EmulationThread thread{platform, host, EmulatedMachine()};
 };
 
 // Never destroyed: when the main window is closed while the machine runs, the thread goes on until
@@ -91,6 +91,12 @@ Emulation& TheEmulation() {
 }
 
 }  // namespace
+
+// Never destroyed, for the same reason as the emulation.
+Machine& EmulatedMachine() {
+  static Machine* const machine = new Machine;
+  return *machine;
+}
 
 bool EmulationRunning() { return TheEmulation().thread.Running(); }
 

@@ -57,7 +57,7 @@ class Win32Platform final : public host::HostPlatform {
 
 host::EmulatorCommands& Commands() {
   static Win32Platform platform;
-  static host::EmulatorCommands commands(platform);
+  static host::EmulatorCommands commands(platform, EmulatedMachine());
   return commands;
 }
 

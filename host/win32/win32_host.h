@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "machine/machine.h"
 #include "tivaloren_version.h"
 
 namespace tivaloren::win32 {
@@ -29,6 +30,8 @@ void DrawSplash(HWND window);
 void PresentFrame(const uint16_t* frame);  // emulation thread
 
 // emulation_thread.cpp
+// The one machine of the program, run by the emulation thread.
+Machine& EmulatedMachine();
 bool EmulationRunning();
 void StartEmulation();
 void StopEmulation();  // returns once the thread has ended

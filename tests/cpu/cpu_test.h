@@ -21,14 +21,14 @@ inline constexpr uint16_t XB = StXop;
 
 class CpuTest : public MachineTest {
  protected:
-  static void Place(uint16_t address, std::span<const uint16_t> words) {
+  void Place(uint16_t address, std::span<const uint16_t> words) {
     for (uint16_t word : words) {
       PlaceWords(address, {word});
       address += 2;
     }
   }
   // Places the program at the reset PC and executes its first instruction.
-  static void RunFirst(const std::vector<uint16_t>& program) {
+  void RunFirst(const std::vector<uint16_t>& program) {
     Place(0x4000, program);
     Step();
   }

@@ -27,13 +27,13 @@ TEST_F(CruTest, SingleBitOutputs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::fill(std::begin(CruBits), std::end(CruBits), static_cast<uint8_t>(1 - c.value));
-    Cpu.PC = 0x4000;
-    Cpu.ST = 0x1234;
+    cpu.PC = 0x4000;
+    cpu.ST = 0x1234;
     SetRegister(12, c.r12);
     RunFirst({c.word});
     EXPECT_EQ(CruBits[c.cell], c.value);
     EXPECT_EQ(std::count(std::begin(CruBits), std::end(CruBits), c.value), 1);
-    EXPECT_EQ(Cpu.ST, 0x1234);
+    EXPECT_EQ(cpu.ST, 0x1234);
   }
 }
 
@@ -41,9 +41,9 @@ TEST_F(CruTest, SingleBitOutputs) {
 TEST_F(CruTest, TestBitAlwaysFindsOne) {
   SetRegister(12, 0x0040);
   CruBits[0x020] = 0;
-  Cpu.ST = LGT | CY;
+  cpu.ST = LGT | CY;
   RunFirst({0x1F00});
-  EXPECT_EQ(Cpu.ST, LGT | CY | EQ);
+  EXPECT_EQ(cpu.ST, LGT | CY | EQ);
 }
 
 // LDCR sends bit i of the operand to base + i; the flags come from the whole operand.
@@ -67,14 +67,14 @@ TEST_F(CruTest, LoadCommunicationRegister) {
     SCOPED_TRACE(c.name);
     std::fill(std::begin(CruBits), std::end(CruBits), uint8_t{0});
     std::fill(&CruBits[0x100 + c.count], &CruBits[0x110], uint8_t{1});  // cells beyond c keep this
-    Cpu.PC = 0x4000;
-    Cpu.ST = CY | OP;
+    cpu.PC = 0x4000;
+    cpu.ST = CY | OP;
     SetRegister(12, 0x0200);
     SetRegister(2, c.r2);
     RunFirst({c.word});
     for (int i = 0; i < c.count; ++i) EXPECT_EQ(CruBits[0x100 + i], (c.sent >> i) & 1) << "bit " << i;
     for (int i = c.count; i < 16; ++i) EXPECT_EQ(CruBits[0x100 + i], 1) << "untouched " << i;
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
   }
 }
 
@@ -95,13 +95,13 @@ TEST_F(CruTest, StoreCommunicationRegister) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = EQ | CY | OP;
+    cpu.PC = 0x4000;
+    cpu.ST = EQ | CY | OP;
     SetRegister(12, 0x0200);
     SetRegister(2, 0x1234);
     RunFirst({c.word});
     EXPECT_EQ(Register(2), c.r2_after);
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(CruTest, StoreCommunicationRegister) {
 TEST_F(CruTest, AutoIncrementStepsByTwo) {
   for (uint16_t word : {0x3233, 0x3633, 0x3073, 0x3033}) {  // LDCR/STCR *R3+ with 8, 1 and 16 bits
     SCOPED_TRACE(word);
-    Cpu.PC = 0x4000;
+    cpu.PC = 0x4000;
     SetRegister(3, 0xF040);
     RunFirst({word});
     EXPECT_EQ(Register(3), 0xF042);

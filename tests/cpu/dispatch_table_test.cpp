@@ -11,7 +11,10 @@
 namespace tivaloren::testing {
 namespace {
 
-using DispatchTableTest = CpuTest;
+class DispatchTableTest : public CpuTest {
+ protected:
+  const DispatchTables& tables = DispatchTables::Get();
+};
 
 // Forms with general operands have a handler per addressing mode; the family tests run each mode.
 struct Range {
@@ -106,8 +109,8 @@ TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
     ASSERT_EQ(range.first, next) << range.name;
     for (uint32_t word = range.first; word <= range.last; ++word) {
       const auto w = static_cast<uint16_t>(word);
-      if (DispatchTable[word] != range.handler.For(w, Path::Checking) ||
-          DirectDispatchTable[word] != range.handler.For(w, Path::Direct)) {
+      if (tables.checking[word] != range.handler.For(w, Path::Checking) ||
+          tables.direct[word] != range.handler.For(w, Path::Direct)) {
         ADD_FAILURE() << std::hex << "word " << word << " is not " << range.name;
         break;
       }
@@ -123,43 +126,46 @@ TEST_F(DispatchTableTest, EveryWordReachesTheHandlerOfItsRange) {
 class PathAgreementTest : public DispatchTableTest {
  protected:
   struct State {
-    CpuState cpu;
+    CpuRegisters cpu;
     uint16_t ram[OnChipRamSize / 2];
     VdpChip vdp;
     uint8_t cru[CruBitCount];
     size_t reports;
   };
 
-  static void Prepare(uint16_t word) {
-    Cpu.PC = 0x4002;
-    Cpu.IR = word;
-    Cpu.ST = 0x5A5F;
-    WorkspaceChanged();
+  void Prepare(uint16_t word) {
+    cpu.PC = 0x4002;
+    cpu.IR = word;
+    cpu.ST = 0x5A5F;
+    cpu.WorkspacePointerWritten();
     for (unsigned i = 0; i < OnChipRamSize / 2; ++i) OnChipRam[i] = static_cast<uint16_t>(0x9C31 * (i + 7));
     for (unsigned n = 0; n < 16; ++n) SetRegister(n, static_cast<uint16_t>(0xF020 + 6 * n + (n & 1)));
     SetRegister(0, 0x0003);  // shift counts from R0
   }
 
   State Capture() const {
-    State state{Cpu, {}, Vdp, {}, host.reports.size()};
+    State state{cpu, {}, vdp, {}, host.reports.size()};
     std::copy(std::begin(OnChipRam), std::end(OnChipRam), state.ram);
     std::copy(std::begin(CruBits), std::end(CruBits), state.cru);
     return state;
   }
 
-  static bool Same(const State& a, const State& b) {
-    const auto cpu = [](const CpuState& c) { return std::tuple(c.PC, c.WP, c.ST, c.IR, c.ExecutingX); };
-    const auto vdp = [](const VdpChip& v) { return std::tuple(v.VdpStatus, v.VDPADD, v.LatchCount); };
-    return cpu(a.cpu) == cpu(b.cpu) && std::equal(std::begin(a.ram), std::end(a.ram), b.ram) &&
-           vdp(a.vdp) == vdp(b.vdp) && std::equal(std::begin(a.vdp.VR), std::end(a.vdp.VR), b.vdp.VR) &&
+  bool Same(const State& a, const State& b) {
+    const auto registers = [](const CpuRegisters& c) {
+      return std::tuple(c.PC, c.WP, c.ST, c.IR, c.ExecutingX);
+    };
+    const auto chip = [](const VdpChip& v) { return std::tuple(v.VdpStatus, v.VDPADD, v.LatchCount); };
+    return registers(a.cpu) == registers(b.cpu) && std::equal(std::begin(a.ram), std::end(a.ram), b.ram) &&
+           chip(a.vdp) == chip(b.vdp) && std::equal(std::begin(a.vdp.VR), std::end(a.vdp.VR), b.vdp.VR) &&
            std::equal(std::begin(a.vdp.VRAM), std::end(a.vdp.VRAM), b.vdp.VRAM) &&
            std::equal(std::begin(a.cru), std::end(a.cru), b.cru) && a.reports == b.reports;
   }
 
-  static void Restore(const State& state) {
-    Cpu = state.cpu;
+  void Restore(const State& state) {
+    static_cast<CpuRegisters&>(cpu) = state.cpu;
+    cpu.WorkspacePointerWritten();
     std::copy(std::begin(state.ram), std::end(state.ram), OnChipRam);
-    Vdp = state.vdp;
+    vdp = state.vdp;
     std::copy(std::begin(state.cru), std::end(state.cru), CruBits);
   }
 };
@@ -168,14 +174,14 @@ TEST_F(PathAgreementTest, BothPathsLeaveTheSameState) {
   PlaceWords(0x4002, {0x0012, 0xF044});  // extension words
   int differing = 0;
   for (uint32_t word = 0; word < 0x10000 && differing < 5; ++word) {
-    if (DispatchTable[word] == DirectDispatchTable[word]) continue;
+    if (tables.checking[word] == tables.direct[word]) continue;
     const auto w = static_cast<uint16_t>(word);
     Prepare(w);
     const State before = Capture();
-    DispatchTable[word](w);
+    tables.checking[word](w, cpu);
     const State checking = Capture();
     Restore(before);
-    DirectDispatchTable[word](w);
+    tables.direct[word](w, cpu);
     const State direct = Capture();
     if (!Same(checking, direct)) {
       ++differing;
@@ -185,42 +191,42 @@ TEST_F(PathAgreementTest, BothPathsLeaveTheSameState) {
 }
 
 TEST_F(DispatchTableTest, ExactlyTheFourUndefinedRangesAreIllegal) {
-  EXPECT_EQ(std::count(std::begin(DispatchTable), std::end(DispatchTable), IllegalOpcode), 1696);
+  EXPECT_EQ(std::count(std::begin(tables.checking), std::end(tables.checking), IllegalOpcode), 1696);
 }
 
-TEST_F(DispatchTableTest, BuildingAgainGivesTheSameTable) {
-  const std::vector<InstructionHandler> first(std::begin(DispatchTable), std::end(DispatchTable));
-  std::fill(std::begin(DispatchTable), std::end(DispatchTable), OpJMP);
-  BuildDispatchTable();
-  BuildDispatchTable();
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), std::begin(DispatchTable)));
+// The tables are built once per process: every machine and every reset use the same pair.
+TEST_F(DispatchTableTest, EveryMachineSharesTheTablesBuiltOnce) {
+  ResetMachine();
+  const auto other = std::make_unique<Machine>();
+  EXPECT_EQ(cpu.tables, &tables);
+  EXPECT_EQ(other->cpu.tables, &tables);
 }
 
 // The fetch reads the word at PC and steps PC past it, wrapping at the top of memory.
 TEST_F(DispatchTableTest, FetchAtFFFEWrapsPcToZero) {
   SetRam(0xFFFE, 0x0581);  // INC R1
-  Cpu.PC = 0xFFFE;
+  cpu.PC = 0xFFFE;
   Step();
-  EXPECT_EQ(Cpu.PC, 0x0000);
-  EXPECT_EQ(Cpu.IR, 0x0581);
+  EXPECT_EQ(cpu.PC, 0x0000);
+  EXPECT_EQ(cpu.IR, 0x0581);
   EXPECT_EQ(Register(1), 1);
 }
 
 // A PC on the VDP data port shows whether a fetch happened: each read there advances VDPADD.
 TEST_F(DispatchTableTest, WhileExecutingXNothingIsFetched) {
-  Cpu.PC = 0x8800;
-  Cpu.IR = 0x0581;  // INC R1
-  Cpu.ExecutingX = 1;
+  cpu.PC = 0x8800;
+  cpu.IR = 0x0581;  // INC R1
+  cpu.ExecutingX = 1;
   Step();
-  EXPECT_EQ(Vdp.VDPADD, 0);
-  EXPECT_EQ(Cpu.PC, 0x8800);
+  EXPECT_EQ(vdp.VDPADD, 0);
+  EXPECT_EQ(cpu.PC, 0x8800);
   EXPECT_EQ(Register(1), 1);
-  EXPECT_EQ(Cpu.ExecutingX, 1);
+  EXPECT_EQ(cpu.ExecutingX, 1);
 
-  Cpu.ExecutingX = 0;
+  cpu.ExecutingX = 0;
   Step();  // fetches 0000 from the port: an illegal opcode
-  EXPECT_EQ(Vdp.VDPADD, 1);
-  EXPECT_EQ(Cpu.PC, 0x8802);
+  EXPECT_EQ(vdp.VDPADD, 1);
+  EXPECT_EQ(cpu.PC, 0x8802);
   EXPECT_EQ(host.reports, std::vector<std::string>{"Illegal opcode!"});
 }
 

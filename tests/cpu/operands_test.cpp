@@ -9,6 +9,9 @@ namespace {
 
 using OperandTest = CpuTest;
 
+// No destination operand (td 4): only the source is resolved.
+constexpr uint16_t NoDestination = 4;
+
 // Extension words at 4100: the resolver reads them from PC onward.
 constexpr uint16_t ExtensionAt = 0x4100;
 constexpr uint16_t FirstExtension = 0x0002;
@@ -47,16 +50,14 @@ TEST_F(OperandTest, ResolveOperandsGivesEffectiveAddresses) {
     SCOPED_TRACE(c.name);
     SetRegister(1, c.r1);
     SetRegister(5, c.r5);
-    Cpu.PC = ExtensionAt;
-    Cpu.Ts = c.ts;
-    Cpu.Src = c.src;
-    Cpu.Td = c.td;
-    Cpu.Dst = c.dst;
-    Cpu.ByteOp = c.byte_op;
-    ResolveOperands();
-    EXPECT_EQ(Cpu.Src, c.want_src);
-    EXPECT_EQ(Cpu.Dst, c.want_dst);
-    EXPECT_EQ(Cpu.PC, ExtensionAt + c.pc_advance);
+    cpu.PC = ExtensionAt;
+    const BusWorkspace ws{cpu, cpu.WP};
+    const uint16_t step = c.byte_op ? 1 : 2;
+    const uint16_t src = EffectiveAddressAtRunTime(ws, c.ts, c.src, step);
+    const uint16_t dst = c.td <= 3 ? EffectiveAddressAtRunTime(ws, c.td, c.dst, step) : c.dst;
+    EXPECT_EQ(src, c.want_src);
+    EXPECT_EQ(dst, c.want_dst);
+    EXPECT_EQ(cpu.PC, ExtensionAt + c.pc_advance);
     EXPECT_EQ(Register(1), c.want_r1);
   }
 }
@@ -64,59 +65,74 @@ TEST_F(OperandTest, ResolveOperandsGivesEffectiveAddresses) {
 // Each rule writes only its own bits; the others keep whatever they held.
 struct FlagCase {
   const char* name;
-  void (*apply)();
+  void (*apply)(Cpu& cpu);
   uint16_t written;
   uint16_t want;
 };
 
 constexpr uint16_t CompareBits = LGT | AGT | EQ;
+
+// The compare bits a byte result sets, as the byte handlers take them from the byte table.
+void SetByteCompareBits(Cpu& cpu, uint8_t v) {
+  UpdateStatus(cpu, StCompareBits, ByteResultAndParityFlags(cpu, v) & StCompareBits);
+}
 constexpr uint16_t CarryBits = CY | OV;
 
 const FlagCase FlagCases[] = {
-    {"result 8000", [] { SetResultFlags(0x8000); }, CompareBits, LGT},
-    {"result 0000", [] { SetResultFlags(0x0000); }, CompareBits, EQ},
-    {"result 0001", [] { SetResultFlags(0x0001); }, CompareBits, LGT | AGT},
-    {"result FFFF", [] { SetResultFlags(0xFFFF); }, CompareBits, LGT},
-    {"byte result 80", [] { SetByteResultFlags(0x80); }, CompareBits, LGT},
-    {"byte result 7F", [] { SetByteResultFlags(0x7F); }, CompareBits, LGT | AGT},
-    {"byte result 00", [] { SetByteResultFlags(0x00); }, CompareBits, EQ},
-    {"parity 00", [] { SetParity(0x00); }, OP, 0},
-    {"parity 01", [] { SetParity(0x01); }, OP, OP},
-    {"parity FF", [] { SetParity(0xFF); }, OP, 0},
-    {"parity 07", [] { SetParity(0x07); }, OP, OP},
-    {"parity 80", [] { SetParity(0x80); }, OP, OP},
-    {"compare 0001 with FFFF", [] { SetCompareFlags(0x0001, 0xFFFF); }, CompareBits, AGT},
-    {"compare 8000 with 0001", [] { SetCompareFlags(0x8000, 0x0001); }, CompareBits, LGT},
-    {"compare equal", [] { SetCompareFlags(0x5A5A, 0x5A5A); }, CompareBits, EQ},
-    {"compare 7FFF with 8000", [] { SetCompareFlags(0x7FFF, 0x8000); }, CompareBits, AGT},
-    {"byte compare 01 with FF", [] { SetByteCompareFlags(0x01, 0xFF); }, CompareBits, AGT},
-    {"byte compare 80 with 7F", [] { SetByteCompareFlags(0x80, 0x7F); }, CompareBits, LGT},
-    {"byte compare equal", [] { SetByteCompareFlags(0x42, 0x42); }, CompareBits, EQ},
-    {"add 7FFF+0001", [] { SetAddCarryOverflow(0x7FFF, 0x0001, 0x8000, WordSign); }, CarryBits, OV},
-    {"add FFFF+0001", [] { SetAddCarryOverflow(0xFFFF, 0x0001, 0x0000, WordSign); }, CarryBits, CY},
-    {"add 8000+8000", [] { SetAddCarryOverflow(0x8000, 0x8000, 0x0000, WordSign); }, CarryBits, CY | OV},
-    {"add 1234+0001", [] { SetAddCarryOverflow(0x1234, 0x0001, 0x1235, WordSign); }, CarryBits, 0},
-    {"add byte 7F+01", [] { SetAddCarryOverflow(0x7F, 0x01, 0x80, ByteSign); }, CarryBits, OV},
-    {"add byte FF+01", [] { SetAddCarryOverflow(0xFF, 0x01, 0x00, ByteSign); }, CarryBits, CY},
-    {"add byte 80+80", [] { SetAddCarryOverflow(0x80, 0x80, 0x00, ByteSign); }, CarryBits, CY | OV},
-    {"subtract 0", [] { SetSubtractCarryOverflow(0x0005, 0x0000, 0x0005, WordSign); }, CarryBits, CY},
-    {"subtract 0000-0001", [] { SetSubtractCarryOverflow(0x0000, 0x0001, 0xFFFF, WordSign); }, CarryBits, 0},
-    {"subtract 8000-0001", [] { SetSubtractCarryOverflow(0x8000, 0x0001, 0x7FFF, WordSign); }, CarryBits,
+    {"result 8000", [](Cpu& c) { SetResultFlags(c, 0x8000); }, CompareBits, LGT},
+    {"result 0000", [](Cpu& c) { SetResultFlags(c, 0x0000); }, CompareBits, EQ},
+    {"result 0001", [](Cpu& c) { SetResultFlags(c, 0x0001); }, CompareBits, LGT | AGT},
+    {"result FFFF", [](Cpu& c) { SetResultFlags(c, 0xFFFF); }, CompareBits, LGT},
+    {"byte result 80", [](Cpu& c) { SetByteCompareBits(c, 0x80); }, CompareBits, LGT},
+    {"byte result 7F", [](Cpu& c) { SetByteCompareBits(c, 0x7F); }, CompareBits, LGT | AGT},
+    {"byte result 00", [](Cpu& c) { SetByteCompareBits(c, 0x00); }, CompareBits, EQ},
+    {"parity 00", [](Cpu& c) { SetParity(c, 0x00); }, OP, 0},
+    {"parity 01", [](Cpu& c) { SetParity(c, 0x01); }, OP, OP},
+    {"parity FF", [](Cpu& c) { SetParity(c, 0xFF); }, OP, 0},
+    {"parity 07", [](Cpu& c) { SetParity(c, 0x07); }, OP, OP},
+    {"parity 80", [](Cpu& c) { SetParity(c, 0x80); }, OP, OP},
+    {"compare 0001 with FFFF", [](Cpu& c) { SetCompareFlags(c, 0x0001, 0xFFFF); }, CompareBits, AGT},
+    {"compare 8000 with 0001", [](Cpu& c) { SetCompareFlags(c, 0x8000, 0x0001); }, CompareBits, LGT},
+    {"compare equal", [](Cpu& c) { SetCompareFlags(c, 0x5A5A, 0x5A5A); }, CompareBits, EQ},
+    {"compare 7FFF with 8000", [](Cpu& c) { SetCompareFlags(c, 0x7FFF, 0x8000); }, CompareBits, AGT},
+    {"byte compare 01 with FF", [](Cpu& c) { SetByteCompareFlags(c, 0x01, 0xFF); }, CompareBits, AGT},
+    {"byte compare 80 with 7F", [](Cpu& c) { SetByteCompareFlags(c, 0x80, 0x7F); }, CompareBits, LGT},
+    {"byte compare equal", [](Cpu& c) { SetByteCompareFlags(c, 0x42, 0x42); }, CompareBits, EQ},
+    {"add 7FFF+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0x7FFF, 0x0001, 0x8000, WordSign); }, CarryBits,
+     OV},
+    {"add FFFF+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0xFFFF, 0x0001, 0x0000, WordSign); }, CarryBits,
+     CY},
+    {"add 8000+8000", [](Cpu& c) { SetAddCarryOverflow(c, 0x8000, 0x8000, 0x0000, WordSign); }, CarryBits,
      CY | OV},
-    {"subtract 7FFF-FFFF", [] { SetSubtractCarryOverflow(0x7FFF, 0xFFFF, 0x8000, WordSign); }, CarryBits, OV},
-    {"subtract equal", [] { SetSubtractCarryOverflow(0x1234, 0x1234, 0x0000, WordSign); }, CarryBits, CY},
-    {"subtract byte 80-01", [] { SetSubtractCarryOverflow(0x80, 0x01, 0x7F, ByteSign); }, CarryBits, CY | OV},
-    {"subtract byte 00-01", [] { SetSubtractCarryOverflow(0x00, 0x01, 0xFF, ByteSign); }, CarryBits, 0},
+    {"add 1234+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0x1234, 0x0001, 0x1235, WordSign); }, CarryBits, 0},
+    {"add byte 7F+01", [](Cpu& c) { SetAddCarryOverflow(c, 0x7F, 0x01, 0x80, ByteSign); }, CarryBits, OV},
+    {"add byte FF+01", [](Cpu& c) { SetAddCarryOverflow(c, 0xFF, 0x01, 0x00, ByteSign); }, CarryBits, CY},
+    {"add byte 80+80", [](Cpu& c) { SetAddCarryOverflow(c, 0x80, 0x80, 0x00, ByteSign); }, CarryBits,
+     CY | OV},
+    {"subtract 0", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x0005, 0x0000, 0x0005, WordSign); }, CarryBits,
+     CY},
+    {"subtract 0000-0001", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x0000, 0x0001, 0xFFFF, WordSign); },
+     CarryBits, 0},
+    {"subtract 8000-0001", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x8000, 0x0001, 0x7FFF, WordSign); },
+     CarryBits, CY | OV},
+    {"subtract 7FFF-FFFF", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x7FFF, 0xFFFF, 0x8000, WordSign); },
+     CarryBits, OV},
+    {"subtract equal", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x1234, 0x1234, 0x0000, WordSign); },
+     CarryBits, CY},
+    {"subtract byte 80-01", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x80, 0x01, 0x7F, ByteSign); },
+     CarryBits, CY | OV},
+    {"subtract byte 00-01", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x00, 0x01, 0xFF, ByteSign); },
+     CarryBits, 0},
 };
 
 TEST_F(OperandTest, FlagRulesWriteOnlyTheirOwnBits) {
   for (const FlagCase& c : FlagCases) {
     SCOPED_TRACE(c.name);
     for (uint16_t before : {uint16_t{0x0000}, uint16_t{0xFFFF}}) {
-      Cpu.ST = before;
-      c.apply();
-      EXPECT_EQ(Cpu.ST & c.written, c.want);
-      EXPECT_EQ(Cpu.ST & ~c.written & 0xFFFF, before & ~c.written & 0xFFFF);
+      cpu.ST = before;
+      c.apply(cpu);
+      EXPECT_EQ(cpu.ST & c.written, c.want);
+      EXPECT_EQ(cpu.ST & ~c.written & 0xFFFF, before & ~c.written & 0xFFFF);
     }
   }
 }
@@ -172,10 +188,10 @@ TEST_F(OperandTest, InstructionsAddressTheirOperands) {
   for (const AddressingCase& c : AddressingCases) {
     SCOPED_TRACE(c.name);
     for (const auto& [address, word] : c.before) SetRam(address, word);
-    Cpu.PC = 0x4000;
+    cpu.PC = 0x4000;
     RunFirst(c.program);
     for (const auto& [address, word] : c.after) EXPECT_EQ(ReadWord(address), word) << std::hex << address;
-    EXPECT_EQ(Cpu.PC, c.pc);
+    EXPECT_EQ(cpu.PC, c.pc);
   }
 }
 
@@ -204,9 +220,9 @@ TEST_F(OperandTest, ExtensionWordsAreReadWherePcPoints) {
     } else {
       Place(c.at, program);
     }
-    Cpu.PC = c.at;
+    cpu.PC = c.at;
     Step();
-    EXPECT_EQ(Cpu.PC, static_cast<uint16_t>(c.at + 6));
+    EXPECT_EQ(cpu.PC, static_cast<uint16_t>(c.at + 6));
     EXPECT_EQ(Register(0), c.r0_after);
   }
   const struct {
@@ -217,10 +233,10 @@ TEST_F(OperandTest, ExtensionWordsAreReadWherePcPoints) {
     const std::vector<uint16_t> li = {0x0201, 0x5678};  // LI R1,>5678; the immediate may lie past
     Place(c.at, std::span(li).first(c.at == 0x7FFE ? 1 : 2));
     SetRegister(1, 0xFFFF);
-    Cpu.PC = c.at;
+    cpu.PC = c.at;
     Step();
     EXPECT_EQ(Register(1), c.r1_after) << std::hex << c.at;
-    EXPECT_EQ(Cpu.PC, static_cast<uint16_t>(c.at + 4));
+    EXPECT_EQ(cpu.PC, static_cast<uint16_t>(c.at + 4));
   }
 }
 
@@ -237,11 +253,10 @@ TEST_F(OperandTest, WordFormsStepByTwoAfterAByteInstruction) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
+    cpu.PC = 0x4000;
     SetRegister(4, 0xF040);
     SetRam(0xF040, 0x1000);      // the X target: a jump to the next word
     RunFirst({0xD000, c.word});  // MOVB R0,R0 first
-    ASSERT_EQ(Cpu.ByteOp, 1);
     Step();
     EXPECT_EQ(Register(4), 0xF042);
   }

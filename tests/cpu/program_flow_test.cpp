@@ -59,11 +59,11 @@ TEST_F(ProgramFlowTest, JumpConditions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = c.st;
+    cpu.PC = 0x4000;
+    cpu.ST = c.st;
     RunFirst({c.word});
-    EXPECT_EQ(Cpu.PC, c.taken ? 0x400C : 0x4002);
-    EXPECT_EQ(Cpu.ST, c.st);
+    EXPECT_EQ(cpu.PC, c.taken ? 0x400C : 0x4002);
+    EXPECT_EQ(cpu.ST, c.st);
   }
 }
 
@@ -84,9 +84,9 @@ TEST_F(ProgramFlowTest, JumpDisplacements) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.pc == 0x4000) PlaceWords(0x4000, {c.word});
-    Cpu.PC = c.pc;
+    cpu.PC = c.pc;
     Step();
-    EXPECT_EQ(Cpu.PC, c.target);
+    EXPECT_EQ(cpu.PC, c.target);
   }
 }
 
@@ -105,11 +105,11 @@ TEST_F(ProgramFlowTest, BranchAndLink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
+    cpu.PC = 0x4000;
     SetRegister(3, c.r3);
     SetRegister(11, c.r11);
     RunFirst(c.program);
-    EXPECT_EQ(Cpu.PC, c.pc);
+    EXPECT_EQ(cpu.PC, c.pc);
     EXPECT_EQ(Register(11), c.r11_after);
   }
 }
@@ -119,20 +119,20 @@ TEST_F(ProgramFlowTest, BlwpAndRtwp) {
   LoadProgram({0x0420, 0x4100});  // BLWP @>4100
   PlaceWords(0x4100, {0xF080, 0x4200});
   PlaceWords(0x4200, {0x0380});  // RTWP
-  Cpu.ST = 0x8403;
+  cpu.ST = 0x8403;
   Step();
-  EXPECT_EQ(Cpu.WP, 0xF080);
-  EXPECT_EQ(Cpu.PC, 0x4200);
-  EXPECT_EQ(Cpu.ST, 0x8403);
+  EXPECT_EQ(cpu.WP, 0xF080);
+  EXPECT_EQ(cpu.PC, 0x4200);
+  EXPECT_EQ(cpu.ST, 0x8403);
   EXPECT_EQ(Register(13), 0xF000);
   EXPECT_EQ(Register(14), 0x4004);
   EXPECT_EQ(Register(15), 0x8403);
 
   SetRegister(15, 0xFFFF);
   Step();
-  EXPECT_EQ(Cpu.WP, 0xF000);
-  EXPECT_EQ(Cpu.PC, 0x4004);
-  EXPECT_EQ(Cpu.ST, 0xFFFF);
+  EXPECT_EQ(cpu.WP, 0xF000);
+  EXPECT_EQ(cpu.PC, 0x4004);
+  EXPECT_EQ(cpu.ST, 0xFFFF);
 }
 
 // The vector at F0DA: new WP F0C0, whose R13 is the vector's first word and R14 its second, so
@@ -142,24 +142,24 @@ TEST_F(ProgramFlowTest, BlwpReadsTheNewPcAfterTheSaves) {
   SetRam(0xF0DC, 0x1111);
   LoadProgram({0x0420, 0xF0DA});
   Step();
-  EXPECT_EQ(Cpu.WP, 0xF0C0);
-  EXPECT_EQ(Cpu.PC, 0x4004);
+  EXPECT_EQ(cpu.WP, 0xF0C0);
+  EXPECT_EQ(cpu.PC, 0x4004);
 }
 
 TEST_F(ProgramFlowTest, XopSavesStatusWithTheXBitSet) {
   const uint8_t vector[] = {0xF0, 0x80, 0x42, 0x00};  // XOP 2: WP F080, PC 4200
   std::copy(std::begin(vector), std::end(vector), &LowRom[0x48]);
   LoadProgram({0x2CA0, 0xF040});  // XOP @>F040,2
-  Cpu.ST = 0xA5F3;
+  cpu.ST = 0xA5F3;
   Step();
   EXPECT_EQ(host.reports, std::vector<std::string>{"Executing XOP"});
-  EXPECT_EQ(Cpu.WP, 0xF080);
-  EXPECT_EQ(Cpu.PC, 0x4200);
+  EXPECT_EQ(cpu.WP, 0xF080);
+  EXPECT_EQ(cpu.PC, 0x4200);
   EXPECT_EQ(Register(11), 0xF040);
   EXPECT_EQ(Register(13), 0xF000);
   EXPECT_EQ(Register(14), 0x4004);
   EXPECT_EQ(Register(15), 0xA7F3);
-  EXPECT_EQ(Cpu.ST, 0xA603);
+  EXPECT_EQ(cpu.ST, 0xA603);
 }
 
 // A new workspace over the VDP write ports makes the order of the saves visible: R11, R13 and R15
@@ -182,17 +182,17 @@ TEST_F(ProgramFlowTest, ContextSavesHappenInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    VdpReset();
-    Cpu.PC = 0x4000;
-    Cpu.WP = 0xF000;
-    Cpu.ST = 0x1000;
+    VdpReset(vdp);
+    cpu.PC = 0x4000;
+    cpu.WP = 0xF000;
+    cpu.ST = 0x1000;
     host.reports.clear();
     RunFirst({c.word, 0x4100});
-    EXPECT_EQ(Vdp.VRAM[0], c.vram0);
-    EXPECT_EQ(Vdp.VRAM[1], c.vram1);
-    EXPECT_EQ(Vdp.VDPADD, 0x4001);
-    EXPECT_EQ(Vdp.LatchCount, 1);
-    EXPECT_EQ(Cpu.PC, 0x4200);
+    EXPECT_EQ(vdp.VRAM[0], c.vram0);
+    EXPECT_EQ(vdp.VRAM[1], c.vram1);
+    EXPECT_EQ(vdp.VDPADD, 0x4001);
+    EXPECT_EQ(vdp.LatchCount, 1);
+    EXPECT_EQ(cpu.PC, 0x4200);
   }
 }
 
@@ -200,8 +200,8 @@ TEST_F(ProgramFlowTest, ContextSavesHappenInOrder) {
 TEST_F(ProgramFlowTest, XopWithoutVectorsLosesItsSaves) {
   LoadProgram({0x2C01});  // XOP R1,0
   Step();
-  EXPECT_EQ(Cpu.WP, 0x0000);
-  EXPECT_EQ(Cpu.PC, 0x0000);
+  EXPECT_EQ(cpu.WP, 0x0000);
+  EXPECT_EQ(cpu.PC, 0x0000);
   for (uint16_t address : {0x0016, 0x001A, 0x001C, 0x001E}) EXPECT_EQ(ReadWord(address), 0) << address;
 }
 
@@ -212,16 +212,16 @@ TEST_F(ProgramFlowTest, WorkspaceAndStatusLoadsAndStores) {
                0x02C4,          // STST R4
                0x02E0, 0xF0A1,  // LWPI >F0A1: an odd workspace
                0x02A1});        // STWP R1, at F0A3, the word F0A2
-  Cpu.ST = 0xC0A8;
+  cpu.ST = 0xC0A8;
   Step(4);
-  EXPECT_EQ(Cpu.WP, 0xF080);
-  EXPECT_EQ(Cpu.ST, 0xC0A4);
+  EXPECT_EQ(cpu.WP, 0xF080);
+  EXPECT_EQ(cpu.ST, 0xC0A4);
   EXPECT_EQ(ReadWord(0xF086), 0xF080);
   EXPECT_EQ(ReadWord(0xF088), 0xC0A4);
   Step(2);
-  EXPECT_EQ(Cpu.WP, 0xF0A1);
+  EXPECT_EQ(cpu.WP, 0xF0A1);
   EXPECT_EQ(ReadWord(0xF0A2), 0xF0A1);
-  EXPECT_EQ(Cpu.PC, 0x4012);
+  EXPECT_EQ(cpu.PC, 0x4012);
 }
 
 // X runs the word at its operand's address; the target's extension words follow X's own.
@@ -251,17 +251,17 @@ TEST_F(ProgramFlowTest, ExecuteRunsItsTarget) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = 0;
+    cpu.PC = 0x4000;
+    cpu.ST = 0;
     host.reports.clear();
     SetRegister(1, 0);
     for (const auto& [address, word] : c.before) SetRam(address, word);
     RunFirst(c.program);
     EXPECT_EQ(Register(1), c.r1);
-    EXPECT_EQ(Cpu.ST, c.st);
-    EXPECT_EQ(Cpu.PC, 0x4000 + 2 * c.program.size());
+    EXPECT_EQ(cpu.ST, c.st);
+    EXPECT_EQ(cpu.PC, 0x4000 + 2 * c.program.size());
     EXPECT_EQ(host.reports, c.reports);
-    EXPECT_EQ(Cpu.ExecutingX, 0);
+    EXPECT_EQ(cpu.ExecutingX, 0);
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(ProgramFlowTest, ExecuteRunsItsTarget) {
 TEST_F(ProgramFlowTest, ExecuteOfAJump) {
   SetRegister(5, 0x1003);  // JMP +3
   RunFirst({0x0485});
-  EXPECT_EQ(Cpu.PC, 0x4008);
+  EXPECT_EQ(cpu.PC, 0x4008);
 }
 
 // The control instructions and the undefined words only report; nothing else changes.
@@ -293,13 +293,13 @@ TEST_F(ProgramFlowTest, ReportingInstructions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     host.reports.clear();
-    Cpu.PC = 0x4000;
-    Cpu.ST = 0x5A5A;
+    cpu.PC = 0x4000;
+    cpu.ST = 0x5A5A;
     RunFirst({c.word});
     EXPECT_EQ(host.reports, std::vector<std::string>{c.text});
-    EXPECT_EQ(Cpu.PC, 0x4002);
-    EXPECT_EQ(Cpu.WP, 0xF000);
-    EXPECT_EQ(Cpu.ST, 0x5A5A);
+    EXPECT_EQ(cpu.PC, 0x4002);
+    EXPECT_EQ(cpu.WP, 0xF000);
+    EXPECT_EQ(cpu.ST, 0x5A5A);
     for (unsigned n = 0; n < 16; ++n) EXPECT_EQ(Register(n), 0x1111 * n) << "R" << n;
   }
 }
@@ -317,13 +317,13 @@ class EndlessXChainTest : public ProgramFlowTest {
 
 TEST_F(EndlessXChainTest, InstructionLimitEndsTheChain) {
   control.instruction_limit = 1000;
-  RunLoop(control);
-  EXPECT_TRUE(control.stop_requested);
+  EXPECT_EQ(RunLoop(control), StopReason::EndlessXChain);
+  EXPECT_FALSE(control.stop_requested);  // the host's request stays the host's
   EXPECT_LE(control.instructions, 1u);
   EXPECT_FALSE(host.reports.empty());
   EXPECT_LT(host.reports.size(), 1000u);
   for (const std::string& report : host.reports) EXPECT_EQ(report, RecursiveX);
-  EXPECT_EQ(Cpu.ExecutingX, 0);
+  EXPECT_EQ(cpu.ExecutingX, 0);
 }
 
 class StopOnReport : public RecordingHost {
@@ -345,8 +345,8 @@ TEST_F(EndlessXChainTest, StopRequestedDuringAReportEndsTheChain) {
   RunLoop(control);
   EXPECT_EQ(stopper.reports, std::vector<std::string>(5, RecursiveX));
   EXPECT_EQ(control.instructions, 1u);
-  EXPECT_EQ(Cpu.PC, 0x4002);
-  EXPECT_EQ(Cpu.ExecutingX, 0);
+  EXPECT_EQ(cpu.PC, 0x4002);
+  EXPECT_EQ(cpu.ExecutingX, 0);
 }
 
 class CountingHost : public MachineHost {
@@ -371,7 +371,7 @@ TEST_F(EndlessXChainTest, StopRequestedFromAnotherThreadEndsTheChain) {
   runner.join();
   EXPECT_TRUE(finished);
   EXPECT_GE(counter.reports, 100);
-  EXPECT_EQ(Cpu.ExecutingX, 0);
+  EXPECT_EQ(cpu.ExecutingX, 0);
 }
 
 }  // namespace

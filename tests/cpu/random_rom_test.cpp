@@ -36,12 +36,11 @@ TEST_F(RandomRomTest, RandomImagesRunWithoutFault) {
     RunControl control;
     control.instruction_limit = 0;
     for (int burst = 0; burst < Bursts; ++burst) {
-      Cpu.PC = static_cast<uint16_t>(0x4000 + (random() & 0x3FFE));
-      if (burst % 2) Cpu.WP = static_cast<uint16_t>(random());
+      cpu.PC = static_cast<uint16_t>(0x4000 + (random() & 0x3FFE));
+      if (burst % 2) cpu.WP = static_cast<uint16_t>(random());
       control.instruction_limit += BurstLength;
-      control.stop_requested = false;  // set when an endless X chain used up the budget
       RunLoop(control);
-      ASSERT_EQ(Cpu.ExecutingX, 0);
+      ASSERT_EQ(cpu.ExecutingX, 0);
       ASSERT_LE(ScanlineCounter, LinesPerFrame - 1);
     }
     EXPECT_LE(control.instructions, Bursts * BurstLength);

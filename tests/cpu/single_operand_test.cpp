@@ -52,12 +52,12 @@ const OperandCase OperandCases[] = {
 TEST_F(SingleOperandTest, ResultsAndStatus) {
   for (const OperandCase& c : OperandCases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = c.st_before;
+    cpu.PC = 0x4000;
+    cpu.ST = c.st_before;
     SetRegister(2, c.v);
     RunFirst({c.word});
     EXPECT_EQ(Register(2), c.r);
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
   }
 }
 
@@ -95,13 +95,13 @@ const ShiftCase ShiftCases[] = {
 TEST_F(SingleOperandTest, ShiftsResultsAndStatus) {
   for (const ShiftCase& c : ShiftCases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = c.st_before;
+    cpu.PC = 0x4000;
+    cpu.ST = c.st_before;
     SetRegister(0, c.r0);
     SetRegister(2, c.v);
     RunFirst({c.word});
     EXPECT_EQ(Register(2), c.r);
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
     EXPECT_EQ(Register(0), c.r0);
   }
 }
@@ -135,16 +135,16 @@ const MultiplyDivideCase MultiplyDivideCases[] = {
 TEST_F(SingleOperandTest, MultiplyAndDivide) {
   for (const MultiplyDivideCase& c : MultiplyDivideCases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = c.st_before;
-    const uint16_t low_address = static_cast<uint16_t>(Cpu.WP + 2 * c.d + 2);
+    cpu.PC = 0x4000;
+    cpu.ST = c.st_before;
+    const uint16_t low_address = static_cast<uint16_t>(cpu.WP + 2 * c.d + 2);
     SetRegister(1, c.source);
     SetRegister(c.d, c.high);
     SetRam(low_address, c.low);
     RunFirst({c.word});
     EXPECT_EQ(Register(c.d), c.high_after);
     EXPECT_EQ(ReadWord(low_address), c.low_after);
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
     EXPECT_EQ(Register(1), c.source);
   }
 }
@@ -160,12 +160,12 @@ TEST_F(SingleOperandTest, DivReadsTheLowHalfOnlyWhenItDivides) {
   } cases[] = {{"divisor 0000", 0x4100, 0}, {"divisor 0002", 0x4102, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.WP = 0x87E0;
-    Vdp.VDPADD = 0;
+    cpu.PC = 0x4000;
+    cpu.WP = 0x87E0;
+    vdp.VDPADD = 0;
     RunFirst({0x3FE0, c.divisor_address});  // DIV @divisor,R15
-    EXPECT_EQ(Vdp.VDPADD, c.reads);
-    EXPECT_EQ(Cpu.ST & OV, c.reads ? 0 : OV);
+    EXPECT_EQ(vdp.VDPADD, c.reads);
+    EXPECT_EQ(cpu.ST & OV, c.reads ? 0 : OV);
   }
 }
 

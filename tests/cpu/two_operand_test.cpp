@@ -65,16 +65,16 @@ const ResultCase ResultCases[] = {
 TEST_F(TwoOperandTest, ResultsAndStatus) {
   for (const ResultCase& c : ResultCases) {
     SCOPED_TRACE(c.name);
-    Cpu.PC = 0x4000;
-    Cpu.ST = c.st_before;
+    cpu.PC = 0x4000;
+    cpu.ST = c.st_before;
     SetRegister(1, c.s);
     SetRegister(2, c.d);
     RunFirst({c.word, c.immediate});
     EXPECT_EQ(Register(2), c.d_after);
     EXPECT_EQ(Register(1), c.s);
-    EXPECT_EQ(Cpu.ST, c.st_after);
+    EXPECT_EQ(cpu.ST, c.st_after);
     const bool immediate_form = c.word < 0x1000;
-    EXPECT_EQ(Cpu.PC, immediate_form ? 0x4004 : 0x4002);
+    EXPECT_EQ(cpu.PC, immediate_form ? 0x4004 : 0x4002);
   }
 }
 
@@ -97,11 +97,11 @@ TEST_F(TwoOperandTest, OnlyInstructionsThatNeedTheDestinationReadIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Vdp.VDPADD = 0x0100;
-    Cpu.PC = 0x4000;
+    vdp.VDPADD = 0x0100;
+    cpu.PC = 0x4000;
     RunFirst({c.word, 0x8800});
-    EXPECT_EQ(Vdp.VDPADD, 0x0100 + c.reads);
-    EXPECT_EQ(Cpu.PC, 0x4004);
+    EXPECT_EQ(vdp.VDPADD, 0x0100 + c.reads);
+    EXPECT_EQ(cpu.PC, 0x4004);
   }
 }
 
@@ -109,9 +109,9 @@ TEST_F(TwoOperandTest, OnlyInstructionsThatNeedTheDestinationReadIt) {
 TEST_F(TwoOperandTest, MoveToTheDataWritePortStoresOneByte) {
   SetRegister(1, 0xA55A);
   RunFirst({0xC801, 0x8C00});
-  EXPECT_EQ(Vdp.VRAM[0], 0xA5);
-  EXPECT_EQ(Vdp.VRAM[1], 0x00);
-  EXPECT_EQ(Vdp.VDPADD, 1);
+  EXPECT_EQ(vdp.VRAM[0], 0xA5);
+  EXPECT_EQ(vdp.VRAM[1], 0x00);
+  EXPECT_EQ(vdp.VDPADD, 1);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "host/common/emulator_commands.h"
 #include "machine/machine.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::host {
 namespace {
@@ -108,20 +108,19 @@ class ReportStormTest : public ::testing::Test {
  protected:
   // IDLE; JMP back: a report at every other instruction.
   void SetUp() override {
-    ClearMachineToPowerOn();
-    RomImage[0] = 0x0340;
-    RomImage[1] = 0x10FE;
+    machine_.ClearToPowerOn();
+    machine_.cpu.bus.RomImage[0] = 0x0340;
+    machine_.cpu.bus.RomImage[1] = 0x10FE;
   }
-  void TearDown() override {
-    thread_.Stop();
-    SetMachineHost(nullptr);
-  }
+  void TearDown() override { thread_.Stop(); }
 
+  std::unique_ptr<Machine> owned_machine_ = std::make_unique<Machine>();
+  Machine& machine_ = *owned_machine_;
   ReportBoxes boxes_;
   StdThreads threads_{boxes_};
-  EmulationThread thread_{threads_, boxes_};
+  EmulationThread thread_{threads_, boxes_, machine_};
   ThreadedPlatform platform_{thread_};
-  EmulatorCommands commands_{platform_};
+  EmulatorCommands commands_{platform_, machine_};
 };
 
 TEST_F(ReportStormTest, ReportsComeOneAtATimeUntilTheStop) {

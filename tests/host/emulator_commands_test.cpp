@@ -1,17 +1,17 @@
 #include "host/common/emulator_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cpu/cpu_state.h"
 #include "machine/machine.h"
-#include "machine/memory_bus.h"
 
 namespace tivaloren::host {
 namespace {
@@ -53,7 +53,7 @@ class FakePlatform : public HostPlatform {
 class EmulatorCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearMachineToPowerOn();
+    machine.ClearToPowerOn();
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -66,7 +66,10 @@ class EmulatorCommandsTest : public ::testing::Test {
   }
 
   FakePlatform platform;
-  EmulatorCommands commands{platform};
+  std::unique_ptr<Machine> owned_machine = std::make_unique<Machine>();
+  Machine& machine = *owned_machine;
+  uint16_t (&RomImage)[RomImageSize / 2] = machine.cpu.bus.RomImage;
+  EmulatorCommands commands{platform, machine};
   std::filesystem::path dir_ =
       std::filesystem::temp_directory_path() / ("tivaloren-commands-" + std::to_string(::getpid()));
 };
@@ -124,8 +127,8 @@ TEST_F(EmulatorCommandsTest, OpenWhileIdleLoadsTheChosenFileThenStarts) {
   commands.Execute(CommandOpen);
   EXPECT_EQ(platform.calls, (Calls{"dialog", "start"}));
   EXPECT_EQ(ByteOf(RomImage, 0), 0xAB);
-  EXPECT_EQ(Cpu.PC, 0x4000);  // the load reset the machine
-  EXPECT_EQ(Cpu.WP, 0xF000);
+  EXPECT_EQ(machine.cpu.PC, 0x4000);  // the load reset the machine
+  EXPECT_EQ(machine.cpu.WP, 0xF000);
 }
 
 // Cancel and an unreadable file leave the program idle, the image and the machine untouched.
@@ -135,12 +138,12 @@ TEST_F(EmulatorCommandsTest, OpenCancelledOrUnreadableDoesNothingMore) {
     platform.calls.clear();
     platform.dialog_answer = answer;
     ByteOf(RomImage, 0) = 0x5A;
-    Cpu.PC = 0x1234;
+    machine.cpu.PC = 0x1234;
     commands.Execute(CommandOpen);
     EXPECT_EQ(platform.calls, Calls{"dialog"});
     EXPECT_FALSE(platform.running);
     EXPECT_EQ(ByteOf(RomImage, 0), 0x5A);
-    EXPECT_EQ(Cpu.PC, 0x1234);
+    EXPECT_EQ(machine.cpu.PC, 0x1234);
   }
 }
 
@@ -183,7 +186,7 @@ class SettingsPlatform : public FakePlatform {
 class LinuxRulesTest : public EmulatorCommandsTest {
  protected:
   SettingsPlatform settings;
-  EmulatorCommands linux_commands{settings, OpenWhileRunning::StopsTheMachine};
+  EmulatorCommands linux_commands{settings, machine, OpenWhileRunning::StopsTheMachine};
 };
 
 TEST_F(LinuxRulesTest, SpeedAndScreenItemsReachThePlatform) {
@@ -201,6 +204,8 @@ TEST_F(LinuxRulesTest, SpeedAndScreenItemsReachThePlatform) {
 
 TEST_F(LinuxRulesTest, OpenWhileRunningStopsOnlyForAReadableFile) {
   const std::string path = WriteRom("b.rom", 0xCD);
+  const std::string fifo = (dir_ / "pipe.rom").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string answer;
     Calls expected;
@@ -209,6 +214,7 @@ TEST_F(LinuxRulesTest, OpenWhileRunningStopsOnlyForAReadableFile) {
       {"", {"dialog"}},                               // cancelled: the machine goes on
       {(dir_ / "missing.rom").string(), {"dialog"}},  // cannot be opened: likewise
       {dir_.string(), {"dialog"}},                    // a folder: likewise
+      {fifo, {"dialog"}},                             // a FIFO: refused at once, never waited on
       {path, {"dialog", "stop", "surface", "splash", "opened " + path, "start"}},
   };
   for (const Case& c : cases) {

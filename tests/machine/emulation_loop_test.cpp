@@ -26,7 +26,7 @@ TEST_F(EmulationLoopTest, FirstVerticalBlankAfter244Ticks) {
   Run(5368);
   EXPECT_EQ(ScanlineCounter, 244);
   EXPECT_EQ(FramePending, 1);
-  EXPECT_EQ(Vdp.VdpStatus, 0x80);
+  EXPECT_EQ(vdp.VdpStatus, 0x80);
   EXPECT_EQ(host.frames_presented, 1);
   EXPECT_EQ(control.frames, 1u);
 }

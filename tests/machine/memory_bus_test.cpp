@@ -58,21 +58,21 @@ TEST_F(MemoryBusTest, WordAccessUsesEvenAddressBigEndian) {
 TEST_F(MemoryBusTest, WordAtVdpPortsMovesOnlyTheHighByte) {
   WriteWord(0x8C02, 0x0040);  // one control byte: 00 (the low byte goes to 8C03, ignored)
   WriteWord(0x8C02, 0x4000);  // second byte 40: VDPADD 4000
-  EXPECT_EQ(Vdp.LatchCount, 0);
+  EXPECT_EQ(vdp.LatchCount, 0);
   WriteWord(0x8C00, 0x1234);
-  EXPECT_EQ(Vdp.VRAM[0], 0x12);
-  EXPECT_EQ(Vdp.VRAM[1], 0x00);
-  EXPECT_EQ(Vdp.VDPADD, 0x4001);
+  EXPECT_EQ(vdp.VRAM[0], 0x12);
+  EXPECT_EQ(vdp.VRAM[1], 0x00);
+  EXPECT_EQ(vdp.VDPADD, 0x4001);
 
-  Vdp.VdpStatus = 0x80;
+  vdp.VdpStatus = 0x80;
   FramePending = 1;
   EXPECT_EQ(ReadWord(0x8802), 0x8000);
   EXPECT_EQ(FramePending, 0);
   EXPECT_EQ(ReadWord(0x8802), 0x0000);
 
-  Vdp.VDPADD = 0;
+  vdp.VDPADD = 0;
   EXPECT_EQ(ReadWord(0x8800), 0x1200);
-  EXPECT_EQ(Vdp.VDPADD, 1);
+  EXPECT_EQ(vdp.VDPADD, 1);
 }
 
 TEST_F(MemoryBusTest, OnChipRamSurvivesReset) {

@@ -33,21 +33,21 @@ class ResetAndLoadingTest : public MachineTest {
 
 TEST_F(ResetAndLoadingTest, ResetLoadsVectorAndClearsVdp) {
   ByteOf(RomImage, 0) = 0x12;  // the vector lies outside the ROM image
-  Cpu.ST = 0xFFFF;
-  Cpu.ExecutingX = 1;
-  Vdp.VdpStatus = 0x80;
-  Vdp.VR[1] = 0xE0;
+  cpu.ST = 0xFFFF;
+  cpu.ExecutingX = 1;
+  vdp.VdpStatus = 0x80;
+  vdp.VR[1] = 0xE0;
   FramePending = 1;
   ScanlineCounter = 100;
-  EXPECT_EQ(ResetMachine(), 0);
-  EXPECT_EQ(Cpu.PC, 0x4000);
-  EXPECT_EQ(Cpu.WP, 0xF000);
-  EXPECT_EQ(Cpu.ST, 0x0000);
-  EXPECT_EQ(Cpu.ExecutingX, 0);
+  ResetMachine();
+  EXPECT_EQ(cpu.PC, 0x4000);
+  EXPECT_EQ(cpu.WP, 0xF000);
+  EXPECT_EQ(cpu.ST, 0x0000);
+  EXPECT_EQ(cpu.ExecutingX, 0);
   EXPECT_EQ(ScanlineCounter, 0);
   EXPECT_EQ(FramePending, 0);
-  EXPECT_EQ(Vdp.VdpStatus, 0);
-  EXPECT_EQ(Vdp.VR[1], 0);
+  EXPECT_EQ(vdp.VdpStatus, 0);
+  EXPECT_EQ(vdp.VR[1], 0);
 }
 
 TEST_F(ResetAndLoadingTest, ResetKeepsCruBits) {
@@ -66,7 +66,7 @@ TEST_F(ResetAndLoadingTest, FileLengths) {
   for (const Case& c : cases) {
     std::fill(std::begin(RomImage), std::end(RomImage), 0xEEEE);
     const auto bytes = Pattern(c.size, 3);
-    ASSERT_EQ(LoadRomImage(WriteFile("rom.bin", bytes).c_str()), 0) << c.size;
+    ASSERT_EQ(machine.LoadRom(WriteFile("rom.bin", bytes)), "") << c.size;
     for (size_t i = 0; i < RomImageSize; ++i) {
       const uint8_t expected = i < c.filled ? bytes[i] : 0xEE;
       ASSERT_EQ(ByteOf(RomImage, static_cast<unsigned>(i)), expected) << "size " << c.size << " byte " << i;
@@ -76,12 +76,12 @@ TEST_F(ResetAndLoadingTest, FileLengths) {
 
 TEST_F(ResetAndLoadingTest, UnopenablePathChangesNothing) {
   std::fill(std::begin(RomImage), std::end(RomImage), 0x1111);
-  Cpu.PC = 0x1234;
+  cpu.PC = 0x1234;
   std::filesystem::create_directories(dir_);
   for (const std::string& path : {(dir_ / "missing.bin").string(), dir_.string() + "/"}) {
-    EXPECT_EQ(LoadRomImage(path.c_str()), -1) << path;
+    EXPECT_NE(machine.LoadRom(path), "") << path;
   }
-  EXPECT_EQ(Cpu.PC, 0x1234);  // no reset happened
+  EXPECT_EQ(cpu.PC, 0x1234);  // no reset happened
   EXPECT_EQ(ByteOf(RomImage, 0), 0x11);
   EXPECT_EQ(ByteOf(RomImage, RomImageSize - 1), 0x11);
 }

@@ -63,7 +63,6 @@ class EmulationCyclesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    ClearMachineToPowerOn();
     frames_rom_ = WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever}));
     report_rom_ = WriteRom(dir_, "report.rom", Program({kIdle, kPollStatusForever}));
     window_.show();

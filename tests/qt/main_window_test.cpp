@@ -75,7 +75,6 @@ class MainWindowTest : public QObject {
   }
   void init() {
     QSettings().clear();
-    ClearMachineToPowerOn();
     window_ = std::make_unique<MainWindow>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -235,7 +234,8 @@ class MainWindowTest : public QObject {
     QVERIFY(WaitFor([&] { return !ShowsSplash(Screen()); }));
     // The machine draws no second frame, and the frame's hand-over ordered its writes before this read.
     const QImage machine_frame =
-        QImage(reinterpret_cast<const uchar*>(FrameBuffer), 256, 192, 512, QImage::Format_RGB555)
+        QImage(reinterpret_cast<const uchar*>(window_->EmulatedMachine().screen.FrameBuffer), 256, 192, 512,
+               QImage::Format_RGB555)
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(Shown(Screen()).copy(0, 0, 256, 192).convertToFormat(QImage::Format_RGB32), machine_frame);
     QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);

@@ -90,6 +90,10 @@ TEST_F(RunnerTest, ExitStatuses) {
       {dir_.string(), 1, "Is a directory"},
       {"--instructions 1 --dump " + (dir_ / "no/dump.json").string() + " " + rom, 1, "dump.json"},
       {"--instructions 1 --screenshot " + (dir_ / "no/shot.png").string() + " " + rom, 1, "shot.png"},
+      {"--instructions 1 --save-state " + (dir_ / "no/state.sav").string() + " " + rom, 1, "state.sav"},
+      {"--load-state " + (dir_ / "missing.sav").string() + " " + rom, 1,
+       "missing.sav: No such file or directory"},
+      {"--load-state " + rom + " " + rom, 1, "loop.rom: not a save state"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -330,10 +334,10 @@ TEST_F(RunnerTest, ScreenshotWidensChannels) {
                         {0, 191, 0x001F, 0, 0, 255},
                         {255, 191, 0x2108, 66, 66, 66},
                         {10, 20, 0x3DEF, 123, 123, 123}};
-  std::fill(std::begin(FrameBuffer), std::end(FrameBuffer), 0);
-  for (const Case& c : cases) FrameBuffer[c.y * 256 + c.x] = c.pixel;
+  std::vector<uint16_t> frame(256 * 192, 0);
+  for (const Case& c : cases) frame[c.y * 256 + c.x] = c.pixel;
   const std::string path = (dir_ / "shot.png").string();
-  ASSERT_EQ(runner::WriteScreenshot(path), "");
+  ASSERT_EQ(runner::WriteScreenshot(path, frame.data()), "");
   png_uint_32 width = 0, height = 0;
   const std::vector<uint8_t> rgb = ReadPng(path, width, height);
   ASSERT_EQ(width, 256u);
@@ -344,6 +348,22 @@ TEST_F(RunnerTest, ScreenshotWidensChannels) {
     EXPECT_EQ(p[1], c.g);
     EXPECT_EQ(p[2], c.b);
   }
+}
+
+// A run cut in two at a saved state ends where the whole run ends; only the run's own counts differ.
+TEST_F(RunnerTest, LoadStateContinuesWhereSaveStateStopped) {
+  const std::string rom = Rom("poll.rom", PollStatus);
+  const std::string state = (dir_ / "state.sav").string();
+  const Outcome whole = Run("--frames 15 --dump - " + rom);
+  ASSERT_EQ(Run("--frames 10 --save-state " + state + " " + rom).status, 0);
+  const Outcome second = Run("--frames 5 --load-state " + state + " --dump - " + rom);
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_EQ(second.status, 0) << second.output;
+  for (const char* key :
+       {"pc", "wp", "st", "ir", "scanline", "frame_pending", "onchip_ram", "vram", "vdp", "cru"}) {
+    EXPECT_EQ(Field(second.output, key), Field(whole.output, key)) << key;
+  }
+  EXPECT_EQ(Field(second.output, "frames"), "5");
 }
 
 TEST_F(RunnerTest, ScreenshotIsBlackWithoutAFrame) {

@@ -7,15 +7,15 @@ namespace {
 
 class BackgroundRendererTest : public RendererTest {
  protected:
-  static void SetName(int tile, uint8_t name) { Vdp.VRAM[ScreenImage + tile] = name; }
-  static void FillNames(uint8_t name) { std::memset(&Vdp.VRAM[ScreenImage], name, 768); }
-  static void SetPatternRows(uint8_t name, uint8_t bits) {
-    std::memset(&Vdp.VRAM[PatternTable + name * 8], bits, 8);
+  void SetName(int tile, uint8_t name) { vdp.VRAM[ScreenImage + tile] = name; }
+  void FillNames(uint8_t name) { std::memset(&vdp.VRAM[ScreenImage], name, 768); }
+  void SetPatternRows(uint8_t name, uint8_t bits) {
+    std::memset(&vdp.VRAM[PatternTable + name * 8], bits, 8);
   }
-  static void SetColour(int group, uint8_t colour) { Vdp.VRAM[ColourTable + group] = colour; }
+  void SetColour(int group, uint8_t colour) { vdp.VRAM[ColourTable + group] = colour; }
 
   // The eight pixels of row r of a tile: foreground where bits has a 1, leftmost pixel first.
-  static void ExpectTileRow(int tile, int r, uint8_t bits, uint16_t foreground, uint16_t background) {
+  void ExpectTileRow(int tile, int r, uint8_t bits, uint16_t foreground, uint16_t background) {
     const int x = tile % 32 * 8;
     const int y = tile / 32 * 8 + r;
     for (int c = 0; c < 8; ++c) {
@@ -32,7 +32,7 @@ TEST_F(BackgroundRendererTest, PaletteOfTheSystem) {
       0x001F, 0x7C00, 0x7C1F, 0x03E0, 0x03FF, 0x7FE0, 0x7FFF, 0x0000,
       0x000F, 0x3C00, 0x3C0F, 0x01E0, 0x01EF, 0x3DE0, 0x3DEF,
   };
-  Vdp.VR[7] = 0x05;
+  vdp.VR[7] = 0x05;
   for (int code = 0; code < 16; ++code) {
     SetName(code, static_cast<uint8_t>(code * 8));
     SetPatternRows(static_cast<uint8_t>(code * 8), 0x5A);
@@ -57,11 +57,11 @@ TEST_F(BackgroundRendererTest, ColourBytesAndBackdrop) {
   };
   FillNames(0x00);
   SetPatternRows(0x00, 0xA5);
-  Vdp.VRAM[PatternTable + 3] = 0x80;  // only the leftmost pixel of row 3
+  vdp.VRAM[PatternTable + 3] = 0x80;  // only the leftmost pixel of row 3
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "colour " << std::hex << int{c.colour} << " VR7 " << int{c.vr7});
     SetColour(0, c.colour);
-    Vdp.VR[7] = c.vr7;
+    vdp.VR[7] = c.vr7;
     RenderFrame();
     for (int tile : {0, 767}) {
       ExpectTileRow(tile, 0, 0xA5, c.foreground, c.background);
@@ -109,11 +109,11 @@ TEST_F(BackgroundRendererTest, TablesFollowTheRegisters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "VR2 " << std::hex << int{c.vr2});
-    std::memset(Vdp.VRAM, 0, sizeof Vdp.VRAM);
-    Vdp.VR[2] = c.vr2, Vdp.VR[3] = c.vr3, Vdp.VR[4] = c.vr4, Vdp.VR[7] = 0x01;
-    Vdp.VRAM[c.sit + 37] = 0x41;  // tile 37: column 5 of tile row 1
-    std::memset(&Vdp.VRAM[c.pdt + 0x41 * 8], 0xFF, 8);
-    Vdp.VRAM[c.ct + 8] = 0x4F;
+    std::memset(vdp.VRAM, 0, sizeof vdp.VRAM);
+    vdp.VR[2] = c.vr2, vdp.VR[3] = c.vr3, vdp.VR[4] = c.vr4, vdp.VR[7] = 0x01;
+    vdp.VRAM[c.sit + 37] = 0x41;  // tile 37: column 5 of tile row 1
+    std::memset(&vdp.VRAM[c.pdt + 0x41 * 8], 0xFF, 8);
+    vdp.VRAM[c.ct + 8] = 0x4F;
     RenderFrame();
     ExpectTileRow(37, 0, 0xFF, 0x03E0, 0x03E0);
     ExpectTileRow(36, 0, 0xFF, 0x001F, 0x001F);  // name 0: blank pattern, backdrop colours
@@ -122,7 +122,7 @@ TEST_F(BackgroundRendererTest, TablesFollowTheRegisters) {
 
 // A screen of one name decodes that pattern alone: the cache entries of the others are untouched.
 TEST_F(BackgroundRendererTest, EqualNamesDecodeOnePattern) {
-  std::memset(PatternCache, 0xEE, sizeof PatternCache);
+  std::memset(screen.PatternCache, 0xEE, sizeof screen.PatternCache);
   FillNames(0x42);
   SetPatternRows(0x42, 0x3C);
   SetColour(0x42 / 8, 0x6E);
@@ -130,7 +130,7 @@ TEST_F(BackgroundRendererTest, EqualNamesDecodeOnePattern) {
   for (int r = 0; r < 8; ++r) {
     for (int p = 0; p < 2048; ++p) {
       const uint8_t expected = p / 8 != 0x42 ? 0xEE : (0x3C & (0x80 >> p % 8)) ? 6 : 14;
-      ASSERT_EQ(PatternCache[r][p], expected) << "row " << r << " position " << p;
+      ASSERT_EQ(screen.PatternCache[r][p], expected) << "row " << r << " position " << p;
     }
   }
   for (int tile = 0; tile < 768; ++tile) ExpectTileRow(tile, 5, 0x3C, 0x7FE0, 0x3DE0);
@@ -142,10 +142,10 @@ TEST_F(BackgroundRendererTest, NextFrameSeesNewBackdropAndPatterns) {
   FillNames(0x10);
   SetPatternRows(0x10, 0xF0);
   SetColour(2, 0x10);
-  Vdp.VR[7] = 0x04;
+  vdp.VR[7] = 0x04;
   RenderFrame();
   ExpectTileRow(100, 2, 0xF0, 0x001F, 0x03E0);
-  Vdp.VR[7] = 0x06;
+  vdp.VR[7] = 0x06;
   SetPatternRows(0x10, 0x0F);
   RenderFrame();
   ExpectTileRow(100, 2, 0x0F, 0x001F, 0x7FE0);

@@ -16,7 +16,7 @@ class BlitPathsTest : public RendererTest {
     if (!BlitPathAvailable(BlitPath::Avx2)) GTEST_SKIP() << "the processor has no vector path";
   }
   void TearDown() override {
-    SelectBlitPath(initial_path_);
+    SelectBlitPath(screen, initial_path_);
     RendererTest::TearDown();
   }
 
@@ -31,7 +31,7 @@ class BlitPathsTest : public RendererTest {
     const BlitPath paths[2] = {BlitPath::Plain, BlitPath::Avx2};
     for (int i = 0; i < 2; ++i) {
       std::copy(noise_.begin(), noise_.end(), FrameBuffer);
-      ASSERT_TRUE(SelectBlitPath(paths[i]));
+      ASSERT_TRUE(SelectBlitPath(screen, paths[i]));
       draw();
       results[i] = CurrentFrame();
     }
@@ -44,7 +44,7 @@ class BlitPathsTest : public RendererTest {
     return {first_row, Between(first_row, rows), first_column, Between(first_column, columns)};
   }
 
-  const BlitPath initial_path_ = ActiveBlitPath();
+  const BlitPath initial_path_ = ActiveBlitPath(screen);
   std::mt19937 random_{9918};
   const Frame noise_ = [this] {
     Frame frame(FrameWidth * FrameHeight);
@@ -58,25 +58,25 @@ TEST_F(BlitPathsTest, RandomScreens) {
   const uint8_t edge_rows[] = {0xB0, 0xB7, 0xBD, 0xBE, 0xFF, 0x00, 0x05};
   for (int screen = 0; screen < 40; ++screen) {
     SCOPED_TRACE(::testing::Message() << "screen " << screen);
-    for (uint8_t& byte : Vdp.VRAM) byte = Byte();
-    for (uint8_t& value : Vdp.VR) value = Byte();
+    for (uint8_t& byte : vdp.VRAM) byte = Byte();
+    for (uint8_t& value : vdp.VR) value = Byte();
     if (screen % 2 == 1) {
-      VdpUpdateTableBases();
+      VdpUpdateTableBases(vdp);
       for (int i = 0; i < 32; ++i) {
-        uint8_t* entry = &Vdp.VRAM[Vdp.SAL + 4 * i];
+        uint8_t* entry = &vdp.VRAM[vdp.SAL + 4 * i];
         entry[0] = edge_rows[Between(0, 6)];
         entry[1] = static_cast<uint8_t>(Byte() & 1 ? Between(0, 0x20) : Between(0xD8, 0xFF));
       }
     }
-    ExpectSamePixels([] { RenderFrame(); });
+    ExpectSamePixels([this] { RenderFrame(); });
   }
 }
 
 TEST_F(BlitPathsTest, RandomBlits) {
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    for (uint8_t& code : SpriteBuffer) code = Code();
-    for (auto& row : PatternCache) {
+    for (uint8_t& code : screen.SpriteBuffer) code = Code();
+    for (auto& row : screen.PatternCache) {
       for (uint8_t& code : row) code = Byte() & 0x0F;
     }
     // Whole rows half of the time: those are the ones the vector path takes.
@@ -87,9 +87,9 @@ TEST_F(BlitPathsTest, RandomBlits) {
     const BlitRect tile = whole ? BlitRect{0, 8, pattern * 8, pattern * 8 + 8} : RandomRect(8, 2048);
     const int column = Between(-40, 270);
     const int row = Between(-40, 230);
-    ExpectSamePixels([&] { BlitSprite(column, row, sprite); });
-    ExpectSamePixels([&] { BlitSpriteMagnified(column, row, sprite); });
-    ExpectSamePixels([&] { BlitTile(column, row, tile); });
+    ExpectSamePixels([&] { BlitSprite(screen, column, row, sprite); });
+    ExpectSamePixels([&] { BlitSpriteMagnified(screen, column, row, sprite); });
+    ExpectSamePixels([&] { BlitTile(screen, column, row, tile); });
   }
 }
 

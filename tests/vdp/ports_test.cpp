@@ -5,24 +5,25 @@
 namespace tivaloren::testing {
 namespace {
 
-using VdpPortsTest = MachineTest;
-
-void Control(uint8_t byte) { WriteByte(0x8C02, byte); }
-void Data(uint8_t byte) { WriteByte(0x8C00, byte); }
+class VdpPortsTest : public MachineTest {
+ protected:
+  void Control(uint8_t byte) { WriteByte(0x8C02, byte); }
+  void Data(uint8_t byte) { WriteByte(0x8C00, byte); }
+};
 
 TEST_F(VdpPortsTest, AddressThenDataWrites) {
   Control(0x00);
   Control(0x40);
   Data(0x12);
   Data(0x34);
-  EXPECT_EQ(Vdp.VRAM[0], 0x12);
-  EXPECT_EQ(Vdp.VRAM[1], 0x34);
-  EXPECT_EQ(Vdp.VDPADD, 0x4002);
+  EXPECT_EQ(vdp.VRAM[0], 0x12);
+  EXPECT_EQ(vdp.VRAM[1], 0x34);
+  EXPECT_EQ(vdp.VDPADD, 0x4002);
 }
 
 TEST_F(VdpPortsTest, ReadsHaveNoReadAhead) {
-  Vdp.VRAM[0] = 0xAA;
-  Vdp.VRAM[1] = 0xBB;
+  vdp.VRAM[0] = 0xAA;
+  vdp.VRAM[1] = 0xBB;
   Control(0x00);
   Control(0x00);
   EXPECT_EQ(ReadByte(0x8800), 0xAA);
@@ -43,43 +44,43 @@ TEST_F(VdpPortsTest, RegisterWrites) {
   for (const Case& c : cases) {
     Control(c.first);
     Control(c.second);
-    EXPECT_EQ(Vdp.VR[c.reg], c.first);
-    EXPECT_EQ(Vdp.VDPADD, c.vdpadd);
-    EXPECT_EQ(Vdp.LatchCount, 0);
+    EXPECT_EQ(vdp.VR[c.reg], c.first);
+    EXPECT_EQ(vdp.VDPADD, c.vdpadd);
+    EXPECT_EQ(vdp.LatchCount, 0);
   }
   Data(0x77);  // lands at the register pair's address, masked
-  EXPECT_EQ(Vdp.VRAM[0x383C], 0x77);
+  EXPECT_EQ(vdp.VRAM[0x383C], 0x77);
 }
 
 TEST_F(VdpPortsTest, LatchSurvivesOtherAccesses) {
-  Vdp.VDPADD = 0x3456;
+  vdp.VDPADD = 0x3456;
   Control(0x12);
-  EXPECT_EQ(Vdp.VDPADD, 0x1234);
-  EXPECT_EQ(Vdp.LatchCount, 1);
+  EXPECT_EQ(vdp.VDPADD, 0x1234);
+  EXPECT_EQ(vdp.LatchCount, 1);
   ReadByte(0x8802);
   ReadByte(0x8800);
   Data(0x00);
-  EXPECT_EQ(Vdp.LatchCount, 1);
+  EXPECT_EQ(vdp.LatchCount, 1);
   Control(0x20);
-  EXPECT_EQ(Vdp.LatchCount, 0);
-  EXPECT_EQ(Vdp.VDPADD, 0x2012);
+  EXPECT_EQ(vdp.LatchCount, 0);
+  EXPECT_EQ(vdp.VDPADD, 0x2012);
 }
 
 TEST_F(VdpPortsTest, AddressWrapsAtVramEnd) {
-  Vdp.VDPADD = 0x3FFF;
+  vdp.VDPADD = 0x3FFF;
   Data(0x01);
   Data(0x02);
-  EXPECT_EQ(Vdp.VRAM[0x3FFF], 0x01);
-  EXPECT_EQ(Vdp.VRAM[0x0000], 0x02);
-  EXPECT_EQ(Vdp.VDPADD, 0x4001);
-  Vdp.VDPADD = 0xFFFF;
+  EXPECT_EQ(vdp.VRAM[0x3FFF], 0x01);
+  EXPECT_EQ(vdp.VRAM[0x0000], 0x02);
+  EXPECT_EQ(vdp.VDPADD, 0x4001);
+  vdp.VDPADD = 0xFFFF;
   Data(0x03);
-  EXPECT_EQ(Vdp.VRAM[0x3FFF], 0x03);
-  EXPECT_EQ(Vdp.VDPADD, 0x0000);
+  EXPECT_EQ(vdp.VRAM[0x3FFF], 0x03);
+  EXPECT_EQ(vdp.VDPADD, 0x0000);
 }
 
 TEST_F(VdpPortsTest, StatusReadClearsVerticalBlank) {
-  Vdp.VdpStatus = 0x80;
+  vdp.VdpStatus = 0x80;
   FramePending = 1;
   EXPECT_EQ(ReadByte(0x8802), 0x80);
   EXPECT_EQ(FramePending, 0);
@@ -88,22 +89,22 @@ TEST_F(VdpPortsTest, StatusReadClearsVerticalBlank) {
 
 // Reads of the write ports and odd addresses give 0; writes to read ports and odd addresses vanish.
 TEST_F(VdpPortsTest, DeadAddressesDoNothing) {
-  Vdp.VRAM[0] = 0x55;
-  Vdp.VdpStatus = 0x80;
+  vdp.VRAM[0] = 0x55;
+  vdp.VdpStatus = 0x80;
   for (uint16_t address : {0x8C00, 0x8C02, 0x8801, 0x8803, 0x8FFF}) {
     EXPECT_EQ(ReadByte(address), 0) << std::hex << address;
   }
   for (uint16_t address : {0x8800, 0x8802, 0x8C01, 0x8C03, 0x8BFE}) {
     WriteByte(address, 0x99);
   }
-  EXPECT_EQ(Vdp.VDPADD, 0);
-  EXPECT_EQ(Vdp.LatchCount, 0);
-  EXPECT_EQ(Vdp.VdpStatus, 0x80);
-  EXPECT_EQ(Vdp.VRAM[0], 0x55);
+  EXPECT_EQ(vdp.VDPADD, 0);
+  EXPECT_EQ(vdp.LatchCount, 0);
+  EXPECT_EQ(vdp.VdpStatus, 0x80);
+  EXPECT_EQ(vdp.VRAM[0], 0x55);
   // Mirrors: 8804 reads data, 8C06 takes control bytes.
   EXPECT_EQ(ReadByte(0x8804), 0x55);
   WriteByte(0x8C06, 0x00);
-  EXPECT_EQ(Vdp.LatchCount, 1);
+  EXPECT_EQ(vdp.LatchCount, 1);
 }
 
 TEST_F(VdpPortsTest, TableBasesFromRegisters) {
@@ -116,13 +117,13 @@ TEST_F(VdpPortsTest, TableBasesFromRegisters) {
       {0x1E, 0xFF, 0xFF, 0xFF, 0xFF, 0x3800, 0x3FC0, 0x3800, 0x3F80, 0x3800},
   };
   for (const Case& c : cases) {
-    Vdp.VR[2] = c.vr2, Vdp.VR[3] = c.vr3, Vdp.VR[4] = c.vr4, Vdp.VR[5] = c.vr5, Vdp.VR[6] = c.vr6;
-    VdpUpdateTableBases();
-    EXPECT_EQ(Vdp.SIT, c.sit);
-    EXPECT_EQ(Vdp.CT, c.ct);
-    EXPECT_EQ(Vdp.PDT, c.pdt);
-    EXPECT_EQ(Vdp.SAL, c.sal);
-    EXPECT_EQ(Vdp.SDT, c.sdt);
+    vdp.VR[2] = c.vr2, vdp.VR[3] = c.vr3, vdp.VR[4] = c.vr4, vdp.VR[5] = c.vr5, vdp.VR[6] = c.vr6;
+    VdpUpdateTableBases(vdp);
+    EXPECT_EQ(vdp.SIT, c.sit);
+    EXPECT_EQ(vdp.CT, c.ct);
+    EXPECT_EQ(vdp.PDT, c.pdt);
+    EXPECT_EQ(vdp.SAL, c.sal);
+    EXPECT_EQ(vdp.SDT, c.sdt);
   }
 }
 

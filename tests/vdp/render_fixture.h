@@ -33,11 +33,16 @@ class RendererTest : public MachineTest {
     // VR0 0x02 (another screen mode) and VR1 0x00 (display blanked) would change the picture on
     // other chips of the family; here they must not.
     const uint8_t registers[8] = {0x02, 0x00, 0x0E, 0x80, 0x01, 0x36, 0x06, 0x00};
-    std::memcpy(Vdp.VR, registers, sizeof registers);
+    std::memcpy(vdp.VR, registers, sizeof registers);
   }
 
-  static uint16_t Pixel(int x, int y) { return FrameBuffer[y * FrameWidth + x]; }
-  static Frame CurrentFrame() { return Frame(FrameBuffer, FrameBuffer + FrameWidth * FrameHeight); }
+  uint16_t Pixel(int x, int y) { return FrameBuffer[y * FrameWidth + x]; }
+  Frame CurrentFrame() { return Frame(FrameBuffer, FrameBuffer + FrameWidth * FrameHeight); }
+  void RenderFrame() { tivaloren::RenderFrame(vdp, machine.screen); }
+  void RenderSprites() { tivaloren::RenderSprites(vdp, machine.screen); }
+
+  Screen& screen = machine.screen;
+  uint16_t (&FrameBuffer)[FrameWidth * FrameHeight] = screen.FrameBuffer;
   static Frame FilledFrame(uint16_t pixel) { return Frame(FrameWidth * FrameHeight, pixel); }
 };
 

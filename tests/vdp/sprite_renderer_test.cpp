@@ -23,25 +23,25 @@ class SpriteRendererTest : public RendererTest {
  protected:
   void SetUp() override {
     RendererTest::SetUp();
-    Vdp.VR[7] = 0x01;
+    vdp.VR[7] = 0x01;
   }
 
-  static void SetSprite(int index, uint8_t y, uint8_t x, uint8_t name, uint8_t attribute) {
-    uint8_t* entry = &Vdp.VRAM[SpriteList + 4 * index];
+  void SetSprite(int index, uint8_t y, uint8_t x, uint8_t name, uint8_t attribute) {
+    uint8_t* entry = &vdp.VRAM[SpriteList + 4 * index];
     entry[0] = y, entry[1] = x, entry[2] = name, entry[3] = attribute;
   }
-  static void SetPattern(uint8_t name, const Picture& picture) {
-    for (int r = 0; r < 8; ++r) Vdp.VRAM[SpritePatterns + name * 8 + r] = RowBits(picture[r], 0);
+  void SetPattern(uint8_t name, const Picture& picture) {
+    for (int r = 0; r < 8; ++r) vdp.VRAM[SpritePatterns + name * 8 + r] = RowBits(picture[r], 0);
   }
   // Bytes 0-7 the top-left block, 8-15 bottom-left, 16-23 top-right, 24-31 bottom-right.
-  static void SetLargePattern(uint8_t name, const Picture& picture) {
+  void SetLargePattern(uint8_t name, const Picture& picture) {
     for (int r = 0; r < 16; ++r) {
-      Vdp.VRAM[SpritePatterns + name * 8 + r] = RowBits(picture[r], 0);
-      Vdp.VRAM[SpritePatterns + name * 8 + 16 + r] = RowBits(picture[r], 8);
+      vdp.VRAM[SpritePatterns + name * 8 + r] = RowBits(picture[r], 0);
+      vdp.VRAM[SpritePatterns + name * 8 + 16 + r] = RowBits(picture[r], 8);
     }
   }
 
-  static void ExpectFrame(const Frame& expected) {
+  void ExpectFrame(const Frame& expected) {
     RenderFrame();
     EXPECT_TRUE(FramesEqual(expected, CurrentFrame()));
   }
@@ -111,11 +111,11 @@ TEST_F(SpriteRendererTest, EarlyClockAndFrameColumns) {
 TEST_F(SpriteRendererTest, LargeSpriteQuadrants) {
   const uint8_t blocks[4] = {0xC0, 0x30, 0x0C, 0x03};
   for (int block = 0; block < 4; ++block) {
-    std::memset(&Vdp.VRAM[SpritePatterns + 0x20 + 8 * block], blocks[block], 8);
+    std::memset(&vdp.VRAM[SpritePatterns + 0x20 + 8 * block], blocks[block], 8);
   }
-  std::memset(&Vdp.VRAM[SpritePatterns + 0x18], 0xFF, 8);  // name 0x03, just before
-  std::memset(&Vdp.VRAM[SpritePatterns + 0x40], 0xFF, 8);  // name 0x08, just after
-  Vdp.VR[1] = 0x02;
+  std::memset(&vdp.VRAM[SpritePatterns + 0x18], 0xFF, 8);  // name 0x03, just before
+  std::memset(&vdp.VRAM[SpritePatterns + 0x40], 0xFF, 8);  // name 0x08, just after
+  vdp.VR[1] = 0x02;
   SetSprite(0, 0x1F, 0x40, 0x07, 0x0C);
   SetSprite(1, 0xD0, 0, 0, 0);
   Frame expected = FilledFrame(Backdrop);
@@ -140,7 +140,7 @@ TEST_F(SpriteRendererTest, SizeAndMagnification) {
   SetLargePattern(0x24, Ring);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "VR1 " << int{c.vr1});
-    Vdp.VR[1] = c.vr1;
+    vdp.VR[1] = c.vr1;
     SetSprite(0, 0x4F, 0x10, (c.vr1 & 0x02) ? 0x24 : 0x20, 0x0D);
     SetSprite(1, 0xD0, 0, 0, 0);
     Frame expected = FilledFrame(Backdrop);
@@ -174,7 +174,7 @@ TEST_F(SpriteRendererTest, MagnifiedSpriteAtTheFrameEdges) {
       {0x50, 0xF1, 0x03, 81, 241},  {0x50, 0x01, 0x13, 81, -31}, {0x50, 0x00, 0x13, 81, -32},
       {0xB8, 0xF5, 0x03, 185, 245}, {0xFF, 0x0F, 0x13, 0, -17},
   };
-  Vdp.VR[1] = 0x03;
+  vdp.VR[1] = 0x03;
   SetLargePattern(0x00, Ring);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "top " << c.top << " left " << c.left);

@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     return Fail(outputs);
   }
   const AssemblyResult result = tivaloren::assembler::Assemble(
-      source, text, [&files](const std::string& path, std::string& copied, std::string& why) {
+      source, text,
+      [&files](const std::string& path, std::string& copied, std::string& why) {
         return files.Read(path, copied, why);
       },
       options);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runner/screenshot.h"
 #include "vdp/renderer.h"
@@ -15,10 +16,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
+  std::vector<uint16_t> frame(tivaloren::FrameWidth * tivaloren::FrameHeight);
   for (int code = 0; code < 16; ++code) {
-    std::fill(std::begin(tivaloren::FrameBuffer), std::end(tivaloren::FrameBuffer), tivaloren::Palette[code]);
+    std::fill(frame.begin(), frame.end(), tivaloren::Palette[code]);
     const std::string path = (folder / (std::to_string(code) + ".png")).string();
-    if (const std::string problem = tivaloren::runner::WriteScreenshot(path); !problem.empty()) {
+    if (const std::string problem = tivaloren::runner::WriteScreenshot(path, frame.data());
+        !problem.empty()) {
       std::fprintf(stderr, "palette-swatches: cannot write %s: %s (does the folder exist?)\n", path.c_str(),
                    problem.c_str());
       return 1;

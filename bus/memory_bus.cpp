@@ -1,0 +1,61 @@
+#include "bus/memory_bus.h"
+
+namespace tivaloren {
+
+// The top two address bits pick a 16 KB quarter, then the range within it decides.
+uint8_t Bus::ReadByte(uint16_t address) {
+  switch (address >> 14) {
+    case 0:
+      return address < 0x1000 ? LowRom[address] : 0;
+    case 1:
+      return ByteOf(RomImage, address - 0x4000);
+    case 2:
+      return (address >= 0x8800 && address < 0x9000) ? VdpReadPort(Vdp, address) : 0;
+    default:
+      return InOnChipRam(address) ? ByteOf(OnChipRam, address & 0xFF) : 0;
+  }
+}
+
+// The data port (even addresses 8C00-8FFF with bit 1 clear) is tested first: it is the usual write
+// outside the workspace.
+void Bus::WriteByte(uint16_t address, uint8_t value) {
+  if ((address & 0xFC03) == 0x8C00) {
+    VdpWriteData(Vdp, value);
+  } else if (address >= 0x8800 && address < 0x9000) {
+    VdpWritePort(Vdp, address, value);
+  } else if (InOnChipRam(address)) {
+    ByteOf(OnChipRam, address & 0xFF) = value;
+  }
+}
+
+// As ReadByte, with the VDP's ports peeked.
+uint8_t Bus::PeekByte(uint16_t address) const {
+  switch (address >> 14) {
+    case 0:
+      return address < 0x1000 ? LowRom[address] : 0;
+    case 1:
+      return ByteOf(RomImage, address - 0x4000);
+    case 2:
+      return (address >= 0x8800 && address < 0x9000) ? VdpPeekPort(Vdp, address) : 0;
+    default:
+      return InOnChipRam(address) ? ByteOf(OnChipRam, address & 0xFF) : 0;
+  }
+}
+
+uint16_t Bus::PeekWord(uint16_t address) const {
+  const uint16_t even = address & 0xFFFE;
+  return static_cast<uint16_t>(PeekByte(even) << 8 | PeekByte(even + 1));
+}
+
+uint16_t Bus::ReadWordSlow(uint16_t word_address) {
+  const uint8_t low = ReadByte(word_address + 1);
+  const uint8_t high = ReadByte(word_address);
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+void Bus::WriteWordSlow(uint16_t word_address, uint16_t value) {
+  WriteByte(word_address, static_cast<uint8_t>(value >> 8));
+  WriteByte(word_address + 1, static_cast<uint8_t>(value));
+}
+
+}  // namespace tivaloren

@@ -1,0 +1,78 @@
+// The emulated 64 KB address space: three stores and the VDP's ports.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "vdp/vdp.h"
+
+namespace tivaloren {
+
+inline constexpr int LowRomSize = 4096;     // 0000-0FFF
+inline constexpr int RomImageSize = 16384;  // 4000-7FFF
+inline constexpr int OnChipRamSize = 256;   // F000-F0F9 and FFFC-FFFF, by the low 8 address bits
+
+inline constexpr unsigned ByteLane = std::endian::native == std::endian::little ? 1 : 0;
+
+// The byte at offset (counted as the machine counts addresses) of a store of host-order words.
+[[gnu::always_inline]] inline uint8_t& ByteOf(uint16_t* words, unsigned offset) {
+  return reinterpret_cast<uint8_t*>(words)[offset ^ ByteLane];
+}
+[[gnu::always_inline]] inline uint8_t ByteOf(const uint16_t* words, unsigned offset) {
+  return reinterpret_cast<const uint8_t*>(words)[offset ^ ByteLane];
+}
+
+[[gnu::always_inline]] inline bool InOnChipRam(uint16_t address) {
+  return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
+}
+
+// The stores and the VDP as the CPU reaches them. The ROM image and the on-chip RAM keep each word
+// in the host's byte order, so words are read and written without swapping; a byte access picks
+// its lane within the word.
+struct Bus {
+  uint16_t OnChipRam[OnChipRamSize / 2];
+  uint16_t RomImage[RomImageSize / 2];
+  uint8_t LowRom[LowRomSize];
+  VdpChip Vdp;
+
+  uint8_t ReadByte(uint16_t address);
+  void WriteByte(uint16_t address, uint8_t value);
+  uint16_t ReadWordSlow(uint16_t word_address);
+  void WriteWordSlow(uint16_t word_address, uint16_t value);
+  // A byte or word as a read would give it, without touching the VDP's state (for tracing, dumps
+  // and debuggers).
+  uint8_t PeekByte(uint16_t address) const;
+  uint16_t PeekWord(uint16_t address) const;
+
+  // A word is two byte accesses at the even address: low byte read first, high byte written
+  // first. The plain stores have no side effects, so their words are read and written in one
+  // step. Data accesses test the low on-chip window (workspaces) first, instruction fetches the
+  // ROM image.
+  [[gnu::always_inline]] uint16_t ReadWord(uint16_t address) {
+    const unsigned even = address & 0xFFFEu;
+    if (even - 0xF000u < 0xFAu) [[likely]]
+      return OnChipRam[(even - 0xF000u) >> 1];
+    if (even - 0x4000u < 0x4000u) return RomImage[(even - 0x4000u) >> 1];
+    return ReadWordSlow(static_cast<uint16_t>(even));
+  }
+
+  [[gnu::always_inline]] uint16_t FetchInstructionWord(uint16_t address) {
+    const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
+    if (offset < 0x4000u) [[likely]]
+      return RomImage[offset >> 1];
+    return ReadWord(address);
+  }
+
+  [[gnu::always_inline]] void WriteWord(uint16_t address, uint16_t value) {
+    const unsigned even = address & 0xFFFEu;
+    if (even - 0xF000u < 0xFAu) {
+      OnChipRam[(even - 0xF000u) >> 1] = value;
+      return;
+    }
+    WriteWordSlow(static_cast<uint16_t>(even), value);
+  }
+
+  friend bool operator==(const Bus&, const Bus&) = default;
+};
+
+}  // namespace tivaloren

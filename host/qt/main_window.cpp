@@ -211,7 +211,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::ShowReport(quint64 id, const QString& text) {
   auto* box =
       new QMessageBox(QMessageBox::Information, QString::fromUtf8(kTitle), text, QMessageBox::Ok, this);
-  box->setWindowModality(Qt::WindowModal);
+  // Owned by the main window but blocking no window: the machine waits for the answer, while the
+  // menus, the debugger and closing the main window still work.
+  box->setWindowModality(Qt::NonModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QPushButton* stop = box->addButton(QStringLiteral("停止(&S)"), QMessageBox::ActionRole);
   QPushButton* restart = box->addButton(QStringLiteral("再起動(&R)"), QMessageBox::ActionRole);

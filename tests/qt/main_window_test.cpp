@@ -305,7 +305,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->windowTitle(), QStringLiteral("Tivaloren v0.02J"));
       QCOMPARE(box->text(), QStringLiteral("IDLE instruction encountered!"));
       QCOMPARE(box->icon(), QMessageBox::Information);
-      QCOMPARE(box->windowModality(), Qt::WindowModal);
+      QCOMPARE(box->windowModality(), Qt::NonModal);
       QCOMPARE(box->parentWidget(), window_.get());
       QTest::qWait(30);
       QVERIFY2(ShowsSplash(Screen()), "a frame came while the report was open");
@@ -434,8 +434,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(RecentTexts().size(), 7);
   }
 
-  // Report after report: each box is modal to the main window alone, and Stop, Restart and closing
-  // the window still reach the machine.
+  // Report after report: no box blocks the main window, and Stop, Restart and closing the window
+  // still reach the machine.
   void stormOfReportsCanBeStoppedRestartedAndClosed() {
     window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
     // A new box may take the old one's address, so the old one is followed until it is gone.
@@ -451,7 +451,7 @@ class MainWindowTest : public QObject {
     QMessageBox* box = nullptr;
     for (int report = 0; report < 20; ++report) {
       QVERIFY(box = next_box(box));
-      QCOMPARE(box->windowModality(), Qt::WindowModal);
+      QCOMPARE(QApplication::activeModalWidget(), nullptr);  // nothing blocks the main window
       QTest::keyClick(box, Qt::Key_Return);
     }
     QVERIFY(box = next_box(box));

@@ -58,7 +58,14 @@ inline bool ShowsSplash(ScreenWidget* screen) {
   return shown.pixelColor(5, 5) == kSplashNavy && shown.pixelColor(22, 32) == kSplashYellow;
 }
 
-inline QMessageBox* ReportBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+// The report box on screen: a message box that blocks no window (the about box and warnings do).
+inline QMessageBox* ReportBox() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (box && box->isVisible() && box->windowModality() == Qt::NonModal) return box;
+  }
+  return nullptr;
+}
 
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
   return QTest::qWaitFor(condition, milliseconds);

@@ -8,8 +8,8 @@
 // - a data read/write watchpoint, a VRAM write watch, a VDP register watch and a report watch
 //   pause right after the instruction that did it (PC is the next instruction);
 // - a vertical-blank watch pauses right after the scanline tick that raised it.
-// Every run command and the edits belong to the thread that runs the machine; only RequestPause
-// may be called from elsewhere.
+// Every call but RequestPause (debug points and edits included) belongs to the thread that runs
+// the machine; RequestPause may come from any thread.
 #pragma once
 
 #include <atomic>

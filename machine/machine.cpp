@@ -36,6 +36,7 @@ void Machine::ClearToPowerOn() {
   screen = Screen{};
   screen.blit_path = path;
   timing = FrameTiming{};
+  cpu.RefreshDecodedRom();
 }
 
 void Machine::Reset() {
@@ -52,6 +53,7 @@ std::string Machine::ReadRom(const std::string& path) {
   for (size_t i = 0; i < contents.bytes.size(); ++i) {
     ByteOf(cpu.bus.RomImage, static_cast<unsigned>(i)) = contents.bytes[i];
   }
+  cpu.RefreshDecodedRom();
   return {};
 }
 
@@ -80,16 +82,18 @@ void Machine::RaiseVerticalBlank() {
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }
 
-// One loop for plain and observed runs; the plain one pays nothing for the hook. Within a group
+// One loop for plain and observed runs: the plain one runs decoded ROM words, the observed one
+// every instruction on the general path, so the observer sees PC and IR before each. Within a group
 // the instruction path touches no run counters but the group's own; the run's counters and the
 // line position are kept in locals and written back when the run ends.
-template <typename Before>
-StopReason Machine::RunWith(RunControl& control, Before before) {
+template <typename RunGroupOf>
+StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   RunGroup& group = cpu.group;
   group.stop_request = &control.stop_requested;
   group.x_chain_limit = control.instruction_limit;
   group.machine_stop = StopReason::None;
   cpu.WorkspacePointerWritten();  // WP may have been set from outside since the last run
+  cpu.RefreshDecodedRom();        // and the ROM image written while paused
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
   uint64_t executed = 0;
@@ -99,10 +103,7 @@ StopReason Machine::RunWith(RunControl& control, Before before) {
     if (size == 0) break;
     group.left = size;
     group.cut = 0;
-    do {
-      before();
-      FetchAndExecute(cpu);
-    } while (--group.left != 0);
+    run_group();
     const int done = size - group.cut;
     executed += done;
     position += done;
@@ -121,11 +122,16 @@ StopReason Machine::RunWith(RunControl& control, Before before) {
 }
 
 StopReason Machine::Run(RunControl& control) {
-  return RunWith(control, [] {});
+  return RunWith(control, [this] { RunGroupDecoded(cpu); });
 }
 
 StopReason Machine::Run(RunControl& control, InstructionObserver& observer) {
-  return RunWith(control, [this, &observer] { observer.BeforeInstruction(*this); });
+  return RunWith(control, [this, &observer] {
+    do {
+      observer.BeforeInstruction(*this);
+      FetchAndExecute(cpu);
+    } while (--cpu.group.left != 0);
+  });
 }
 
 StopReason Machine::ResetAndRun(RunControl& control, InstructionObserver* observer) {
@@ -139,6 +145,7 @@ void Machine::PokeByte(uint16_t address, uint8_t value) {
     bus.LowRom[address] = value;
   } else if (address - 0x4000u < 0x4000u) {
     ByteOf(bus.RomImage, address - 0x4000u) = value;
+    cpu.RefreshDecodedRom();
   } else if (InOnChipRam(address)) {
     ByteOf(bus.OnChipRam, address & 0xFF) = value;
   }
@@ -164,6 +171,7 @@ void Machine::Restore(const Snapshot& snapshot) {
   screen.blit_path = path;
   timing = snapshot.timing;
   cpu.WorkspacePointerWritten();
+  cpu.RefreshDecodedRom();
 }
 
 std::string Machine::SaveState(const std::string& path) const {

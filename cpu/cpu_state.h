@@ -131,10 +131,9 @@ struct RunGroup {
 
 // Every word of the ROM image decoded, and the words it was decoded from: a word that no longer
 // matches was changed while the machine was paused and is decoded again with the two before it,
-// whose extension words it may be.
-// Past the last word one more entry, so the last instruction can hand over the word after it;
-// the words from DecodedLimit on, whose extension words may lie outside the ROM image, and that
-// last entry run on the general path.
+// whose extension words it may be. One more entry past the last word lets the last instruction hand
+// over the word after it; that entry and the words from DecodedLimit on (whose extension words may
+// lie past the image) run on the general path.
 struct DecodedRom {
   static constexpr unsigned Size = RomImageSize / 2;
   DecodedWord words[Size + 1];

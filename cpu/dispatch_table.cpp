@@ -26,7 +26,10 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
   return nullptr;
 }
 
-bool IsJump(uint16_t ir) { return ir >= 0x1000 && ir < 0x1D00; }
+bool IsJump(uint16_t ir) {
+  const InstructionInfo* info = FindInstruction(ir);
+  return info != nullptr && info->format == InstructionFormat::Jump;
+}
 
 void Build(DispatchTables& tables) {
   for (InstructionHandler& entry : tables.checking) entry = IllegalOpcode;

@@ -15,6 +15,22 @@ struct Cpu;
 // Each handler gets the CPU and the instruction word it was dispatched on (the word in IR).
 using InstructionHandler = void (*)(unsigned ir, Cpu& cpu);
 
+// A ROM word decoded once, while the machine is paused: the word, its handler, where the next
+// instruction starts and the words that follow it. Its handler takes everything from here and
+// reads nothing from the ROM image. Within a run of decoded words PC and IR are not written: a
+// handler hands over the next decoded word, and the loop writes PC and IR when the run of decoded
+// words ends. A handler that cannot hand one over (a jump out of the ROM image, a form that runs
+// its direct handler) writes PC and IR itself and returns nullptr.
+struct DecodedWord;
+using DecodedHandler = const DecodedWord* (*)(const DecodedWord& word, Cpu& cpu);
+
+struct DecodedWord {
+  DecodedHandler run;
+  uint16_t ir;
+  uint16_t next_pc;      // past the extension words the handler takes from here
+  uint16_t operands[2];  // the extension words; for a jump, its target and 1 if that is a decoded word
+};
+
 // ST bits.
 inline constexpr uint16_t StLogicalGreater = 0x8000;     // L>
 inline constexpr uint16_t StArithmeticGreater = 0x4000;  // A>
@@ -38,6 +54,10 @@ enum class Path : uint8_t { Checking, Direct };
 struct DispatchTables {
   InstructionHandler checking[65536];
   InstructionHandler direct[65536];
+  // For words in the ROM image: the handler of the decoded word and how many words it takes
+  // (itself and the extension words it takes from the decoded word).
+  DecodedHandler decoded[65536];
+  uint8_t decoded_length[65536];
 
   static const DispatchTables& Get();
 };
@@ -109,6 +129,17 @@ struct RunGroup {
   StopReason machine_stop = StopReason::None;       // a stop the machine decided itself
 };
 
+// Every word of the ROM image decoded, and the words it was decoded from: a word that no longer
+// matches was changed while the machine was paused and is decoded again with the two before it,
+// whose extension words it may be. One more entry past the last word lets the last instruction hand
+// over the word after it; that entry and the words from DecodedLimit on (whose extension words may
+// lie past the image) run on the general path.
+struct DecodedRom {
+  static constexpr unsigned Size = RomImageSize / 2;
+  DecodedWord words[Size + 1];
+  uint16_t source[Size];
+};
+
 // Registers and memory words it points to, the bus and the CRU cells. It keeps a pointer into its
 // own on-chip RAM, so it is neither copied nor moved: a snapshot copies the state out and back.
 struct Cpu : CpuRegisters {
@@ -120,6 +151,8 @@ struct Cpu : CpuRegisters {
   void SetWorkspacePointer(uint16_t wp);
   // Once WP has been written from outside (a test, a restored snapshot).
   void WorkspacePointerWritten() { SetWorkspacePointer(WP); }
+  // Decodes again the ROM words that changed since they were last decoded.
+  void RefreshDecodedRom();
 
   // A report to the host; a stop request that arrives meanwhile ends the run at the next instruction.
   void Report(const char* text);
@@ -132,6 +165,8 @@ struct Cpu : CpuRegisters {
   uint16_t* cached_registers;
   // tables->direct while WP's workspace lies wholly on chip, tables->checking otherwise.
   const InstructionHandler* workspace_table;
+  // Decoded words run while WP's workspace lies wholly on chip: then DecodedLimit, 0 otherwise.
+  unsigned decoded_limit;
   const DispatchTables* tables;
   RunGroup group;
   ReportSink* reports = nullptr;
@@ -140,10 +175,14 @@ struct Cpu : CpuRegisters {
   FlagTables flags;
   uint8_t CruBits[CruBitCount];
   Bus bus;
+  DecodedRom decoded;
 
  private:
   void CutGroupIfStopping();
 };
+
+// dispatch_table.cpp: decodes the ROM word at index (its address is 4000 + 2 * index).
+void DecodeRomWord(Cpu& cpu, unsigned index);
 
 // dispatch_table.cpp: the reset vector (WP and PC from 0000), ST and the X state cleared.
 void LoadResetVector(Cpu& cpu);
@@ -166,6 +205,35 @@ inline void FetchAndExecute(Cpu& cpu) {
   const size_t ir = cpu.bus.RomImage[offset >> 1];
   cpu.IR = static_cast<uint16_t>(ir);
   cpu.workspace_table[ir](static_cast<unsigned>(ir), cpu);
+}
+
+inline constexpr unsigned DecodedLimit = DirectFetchRange / 2;
+
+// The decoded word at PC, or nullptr: a word of the ROM image at an even PC runs decoded while the
+// workspace lies on chip. The rotation puts an odd offset's low bit on top, out of range.
+inline const DecodedWord* DecodedWordAtPc(const Cpu& cpu) {
+  const unsigned index = std::rotr(cpu.PC - 0x4000u, 1);
+  return index < cpu.decoded_limit ? &cpu.decoded.words[index] : nullptr;
+}
+
+// The instructions of the plain loop's group: decoded words where they can run, the general path
+// elsewhere.
+inline void RunGroupDecoded(Cpu& cpu) {
+  const DecodedWord* next = nullptr;
+  const DecodedWord* last = nullptr;
+  do {
+    if (next == nullptr) next = DecodedWordAtPc(cpu);
+    if (next != nullptr) [[likely]] {
+      last = next;
+      next = next->run(*next, cpu);
+    } else {
+      FetchAndExecute(cpu);
+    }
+  } while (--cpu.group.left != 0);
+  if (next != nullptr) {
+    cpu.PC = static_cast<uint16_t>(0x4000 + 2 * (next - cpu.decoded.words));
+    cpu.IR = last->ir;
+  }
 }
 
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its

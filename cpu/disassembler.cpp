@@ -18,8 +18,6 @@ std::string Hex(uint16_t value) {
 
 std::string Register(unsigned n) { return "R" + std::to_string(n); }
 
-bool HasExtensionWord(unsigned mode_and_register) { return (mode_and_register >> 4) == 2; }
-
 // Builds the text of one instruction, taking extension words in order.
 class Decoder {
  public:
@@ -104,21 +102,7 @@ class Decoder {
 
 int InstructionLength(uint16_t word) {
   const InstructionInfo* info = FindInstruction(word);
-  if (info == nullptr) return 1;
-  switch (info->format) {
-    case TwoOperand:
-      return 1 + HasExtensionWord(word & 0x3F) + HasExtensionWord((word >> 6) & 0x3F);
-    case RegisterSource:
-    case Xop:
-    case CruMultiple:
-    case SingleOperand:
-      return 1 + HasExtensionWord(word & 0x3F);
-    case Immediate:
-    case ImmediateOnly:
-      return 2;
-    default:
-      return 1;
-  }
+  return info ? InstructionWordCount(*info, word) : 1;
 }
 
 Disassembly Disassemble(uint16_t address, uint16_t word, std::span<const uint16_t> extension) {

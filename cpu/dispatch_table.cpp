@@ -10,13 +10,41 @@ constinit const FlagTables Flags = MakeFlagTables();
 
 // Words outside every instruction's range (0000-01FF, 0320-033F, 0780-07FF, 0C00-0FFF)
 // stay with IllegalOpcode.
+// A decoded word whose form has no handler of its own runs its direct handler, which fetches its
+// extension words from the ROM image.
+const DecodedWord* RunDirectHandler(const DecodedWord& word, Cpu& cpu) {
+  cpu.PC = word.next_pc;
+  cpu.IR = word.ir;
+  cpu.tables->direct[word.ir](word.ir, cpu);
+  return nullptr;
+}
+
+// The words whose extension words may lie past the ROM image.
+const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
+  cpu.PC = static_cast<uint16_t>(word.next_pc - 2);
+  FetchAndExecute(cpu);
+  return nullptr;
+}
+
+bool IsJump(uint16_t ir) {
+  const InstructionInfo* info = FindInstruction(ir);
+  return info != nullptr && info->format == InstructionFormat::Jump;
+}
+
 void Build(DispatchTables& tables) {
   for (InstructionHandler& entry : tables.checking) entry = IllegalOpcode;
   for (InstructionHandler& entry : tables.direct) entry = IllegalOpcode;
+  for (DecodedHandler& entry : tables.decoded) entry = RunDirectHandler;
+  for (uint8_t& length : tables.decoded_length) length = 1;
   for (const InstructionInfo& info : InstructionSet()) {
     for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
-      tables.checking[word] = info.handler.For(static_cast<uint16_t>(word), Path::Checking);
-      tables.direct[word] = info.handler.For(static_cast<uint16_t>(word), Path::Direct);
+      const auto w = static_cast<uint16_t>(word);
+      tables.checking[word] = info.handler.For(w, Path::Checking);
+      tables.direct[word] = info.handler.For(w, Path::Direct);
+      if (const DecodedHandler decoded = info.handler.DecodedFor(w)) {
+        tables.decoded[word] = decoded;
+        tables.decoded_length[word] = static_cast<uint8_t>(InstructionWordCount(info, w));
+      }
     }
   }
 }
@@ -41,8 +69,10 @@ Cpu::Cpu()
       tables(&DispatchTables::Get()),
       flags(Flags),
       CruBits{},
-      bus{} {
+      bus{},
+      decoded{} {
   SetWorkspacePointer(0);
+  for (unsigned index = 0; index <= DecodedRom::Size; ++index) DecodeRomWord(*this, index);
 }
 
 bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
@@ -55,7 +85,38 @@ bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
 
 void Cpu::SetWorkspacePointer(uint16_t wp) {
   WP = wp;
-  workspace_table = CacheOnChipWorkspace(*this, wp) ? tables->direct : tables->checking;
+  const bool on_chip = CacheOnChipWorkspace(*this, wp);
+  workspace_table = on_chip ? tables->direct : tables->checking;
+  decoded_limit = on_chip ? DecodedLimit : 0;
+}
+
+// A jump's target is resolved here; a target within the decoded words is handed over directly.
+void DecodeRomWord(Cpu& cpu, unsigned index) {
+  const uint16_t* rom = cpu.bus.RomImage;
+  const uint16_t ir = index < DecodedRom::Size ? rom[index] : 0;
+  DecodedWord& word = cpu.decoded.words[index];
+  const bool decodable = index < DecodedLimit;
+  word.run = decodable ? cpu.tables->decoded[ir] : RunOnGeneralPath;
+  word.ir = ir;
+  const unsigned length = decodable ? cpu.tables->decoded_length[ir] : 1;
+  word.next_pc = static_cast<uint16_t>(0x4000 + 2 * (index + length));
+  if (IsJump(ir)) {
+    const auto target = static_cast<uint16_t>(word.next_pc + 2 * static_cast<int8_t>(ir & 0xFF));
+    word.operands[0] = target;
+    word.operands[1] = target - 0x4000u <= 2 * DecodedRom::Size;
+  } else {
+    word.operands[0] = decodable ? rom[index + 1] : 0;
+    word.operands[1] = decodable ? rom[index + 2] : 0;
+  }
+  if (index < DecodedRom::Size) cpu.decoded.source[index] = ir;
+}
+
+// A changed word may be the extension word of either word before it.
+void Cpu::RefreshDecodedRom() {
+  for (unsigned index = 0; index < DecodedRom::Size; ++index) {
+    if (decoded.source[index] == bus.RomImage[index]) continue;
+    for (unsigned first = index < 2 ? 0 : index - 2; first <= index; ++first) DecodeRomWord(*this, first);
+  }
 }
 
 void FetchOutsideRomAndExecute(Cpu& cpu, uint16_t pc) {

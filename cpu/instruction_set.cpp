@@ -88,7 +88,26 @@ constexpr std::array<InstructionInfo, 69> Instructions{{
     {"SOCB", 0xF000, TwoOperand, OpSOCB},
 }};
 
+bool HasExtensionWord(unsigned mode_and_register) { return (mode_and_register >> 4) == 2; }
+
 }  // namespace
+
+int InstructionWordCount(const InstructionInfo& info, uint16_t word) {
+  switch (info.format) {
+    case TwoOperand:
+      return 1 + HasExtensionWord(word & 0x3F) + HasExtensionWord((word >> 6) & 0x3F);
+    case RegisterSource:
+    case Xop:
+    case CruMultiple:
+    case SingleOperand:
+      return 1 + HasExtensionWord(word & 0x3F);
+    case Immediate:
+    case ImmediateOnly:
+      return 2;
+    default:
+      return 1;
+  }
+}
 
 std::span<const InstructionInfo> InstructionSet() { return Instructions; }
 

@@ -30,11 +30,13 @@ enum class InstructionFormat : uint8_t {
 // The handlers of one instruction, for each path. Forms with general operands have one per
 // addressing-mode combination, so the modes are decoded once, when the dispatch table is built: 16
 // for two-operand forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form
-// has one.
+// has one. Forms that run often also have handlers for decoded ROM words; the others run there
+// through their direct handler.
 template <size_t N>
 struct PathHandlers {
   std::array<InstructionHandler, N> checking;
   std::array<InstructionHandler, N> direct;
+  std::array<DecodedHandler, N> decoded = {};
 };
 
 // For forms that gain nothing from the direct path.
@@ -46,28 +48,37 @@ constexpr PathHandlers<N> OnBothPaths(const std::array<InstructionHandler, N>& h
 class HandlerChoice {
  public:
   constexpr HandlerChoice(InstructionHandler handler)
-      : checking_(nullptr), direct_(nullptr), single_(handler), count_(1) {}
+      : checking_(nullptr), direct_(nullptr), decoded_(nullptr), single_(handler), count_(1) {}
   template <size_t N>
   constexpr HandlerChoice(const PathHandlers<N>& handlers)
-      : checking_(handlers.checking.data()), direct_(handlers.direct.data()), single_(nullptr), count_(N) {}
+      : checking_(handlers.checking.data()),
+        direct_(handlers.direct.data()),
+        decoded_(handlers.decoded.data()),
+        single_(nullptr),
+        count_(N) {}
 
   InstructionHandler For(uint16_t word, Path path = Path::Checking) const {
     const InstructionHandler* variants = path == Path::Direct ? direct_ : checking_;
+    return variants ? variants[Variant(word)] : single_;
+  }
+  // nullptr for a form without handlers for decoded words.
+  DecodedHandler DecodedFor(uint16_t word) const { return decoded_ ? decoded_[Variant(word)] : nullptr; }
+
+ private:
+  size_t Variant(uint16_t word) const {
     switch (count_) {
       case 16:
-        return variants[((word >> 8) & 0xC) | ((word >> 4) & 3)];
+        return ((word >> 8) & 0xC) | ((word >> 4) & 3);
       case 4:
-        return variants[(word >> 4) & 3];
-      case 1:
-        return variants ? variants[0] : single_;
+        return (word >> 4) & 3;
       default:
-        return nullptr;
+        return 0;
     }
   }
 
- private:
   const InstructionHandler* checking_;
   const InstructionHandler* direct_;
+  const DecodedHandler* decoded_;
   InstructionHandler single_;
   size_t count_;
 };
@@ -102,6 +113,10 @@ constexpr uint32_t FormatSpan(InstructionFormat format) {
   }
   return 0;
 }
+
+// How many words the instruction takes: the word and an extension word per general operand in
+// mode 2 (symbolic or indexed), or the immediate.
+int InstructionWordCount(const InstructionInfo& info, uint16_t word);
 
 std::span<const InstructionInfo> InstructionSet();
 

@@ -13,12 +13,7 @@ namespace tivaloren {
 // for two operands, Ts for a general source; each for both paths.
 using TwoOperandHandlers = PathHandlers<16>;
 using SourceHandlers = PathHandlers<4>;
-using RegisterHandlers = PathHandlers<1>;  // immediates and shifts
-
-template <InstructionHandler Checking, InstructionHandler Direct>
-constexpr RegisterHandlers ForEachPath() {
-  return {{Checking}, {Direct}};
-}
+using RegisterHandlers = PathHandlers<1>;  // immediates, shifts and jumps
 
 // two_operand.cpp
 extern const TwoOperandHandlers OpSZC;
@@ -61,19 +56,19 @@ extern const SourceHandlers OpMPY;
 extern const SourceHandlers OpDIV;
 
 // program_flow.cpp
-void OpJMP(unsigned ir, Cpu& cpu);
-void OpJLT(unsigned ir, Cpu& cpu);
-void OpJLE(unsigned ir, Cpu& cpu);
-void OpJEQ(unsigned ir, Cpu& cpu);
-void OpJHE(unsigned ir, Cpu& cpu);
-void OpJGT(unsigned ir, Cpu& cpu);
-void OpJNE(unsigned ir, Cpu& cpu);
-void OpJNC(unsigned ir, Cpu& cpu);
-void OpJOC(unsigned ir, Cpu& cpu);
-void OpJNO(unsigned ir, Cpu& cpu);
-void OpJL(unsigned ir, Cpu& cpu);
-void OpJH(unsigned ir, Cpu& cpu);
-void OpJOP(unsigned ir, Cpu& cpu);
+extern const RegisterHandlers OpJMP;
+extern const RegisterHandlers OpJLT;
+extern const RegisterHandlers OpJLE;
+extern const RegisterHandlers OpJEQ;
+extern const RegisterHandlers OpJHE;
+extern const RegisterHandlers OpJGT;
+extern const RegisterHandlers OpJNE;
+extern const RegisterHandlers OpJNC;
+extern const RegisterHandlers OpJOC;
+extern const RegisterHandlers OpJNO;
+extern const RegisterHandlers OpJL;
+extern const RegisterHandlers OpJH;
+extern const RegisterHandlers OpJOP;
 extern const SourceHandlers OpB;
 extern const SourceHandlers OpBL;
 extern const SourceHandlers OpBLWP;

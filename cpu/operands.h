@@ -63,6 +63,33 @@ struct BusWorkspace {
   void WriteByteOf(unsigned n, uint8_t value) const { cpu.bus.WriteByte(Address(n), value); }
 };
 
+// The workspace of a decoded ROM word: on chip, as the loop has checked, with the extension words
+// taken from the decoded word in the order the handler asks for them. The handler is inlined, so
+// the count is known when it is compiled.
+struct DecodedWorkspace {
+  Cpu& cpu;
+  uint16_t* regs;
+  uint16_t wp;
+  const DecodedWord& word;
+  mutable unsigned fetched = 0;
+
+  uint16_t Fetch() const { return word.operands[fetched++]; }
+  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
+  uint16_t Read(unsigned n) const { return regs[n]; }
+  void Write(unsigned n, uint16_t value) const { regs[n] = value; }
+  uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
+  void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
+};
+
+// Runs a decoded word of Length words (itself and its extension words) and hands over the word
+// after it. Nothing these handlers reach reads PC or IR.
+template <unsigned Length, typename Body>
+[[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspace(const DecodedWord& word, Cpu& cpu,
+                                                                      Body body) {
+  body(DecodedWorkspace{cpu, cpu.cached_registers, cpu.cached_wp, word});
+  return &word + Length;
+}
+
 // Caches wp when its workspace lies wholly on chip; false otherwise.
 bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp);
 

@@ -26,19 +26,50 @@ void SwitchContext(Cpu& cpu, uint16_t new_wp, auto also_save) {
 
 }  // namespace
 
-void OpJMP(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, true); }
-void OpJLT(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StArithmeticGreater) && !Is(cpu, StEqual)); }
-void OpJLE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StLogicalGreater) || Is(cpu, StEqual)); }
-void OpJEQ(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StEqual)); }
-void OpJHE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StLogicalGreater) || Is(cpu, StEqual)); }
-void OpJGT(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StArithmeticGreater)); }
-void OpJNE(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StEqual)); }
-void OpJNC(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StCarry)); }
-void OpJOC(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StCarry)); }
-void OpJNO(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StOverflow)); }
-void OpJL(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, !Is(cpu, StLogicalGreater) && !Is(cpu, StEqual)); }
-void OpJH(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StLogicalGreater) && !Is(cpu, StEqual)); }
-void OpJOP(unsigned ir, Cpu& cpu) { JumpIf(cpu, ir, Is(cpu, StOddParity)); }
+namespace {
+
+template <auto Taken>
+void Jump(unsigned ir, Cpu& cpu) {
+  JumpIf(cpu, ir, Taken(cpu));
+}
+
+// The target was resolved when the word was decoded.
+template <auto Taken>
+const DecodedWord* JumpDecoded(const DecodedWord& word, Cpu& cpu) {
+  if (!Taken(cpu)) return &word + 1;
+  if (word.operands[1] != 0) return &word + 1 + static_cast<int8_t>(word.ir & 0xFF);
+  cpu.PC = word.operands[0];
+  cpu.IR = word.ir;
+  return nullptr;
+}
+
+// A jump gains nothing from the direct path.
+template <auto Taken>
+constexpr RegisterHandlers JumpVariants() {
+  return {{&Jump<Taken>}, {&Jump<Taken>}, {&JumpDecoded<Taken>}};
+}
+
+}  // namespace
+
+constinit const RegisterHandlers OpJMP = JumpVariants<[](const Cpu&) { return true; }>();
+constinit const RegisterHandlers OpJLT =
+    JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StArithmeticGreater) && !Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJLE =
+    JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJEQ = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJHE =
+    JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJGT =
+    JumpVariants<[](const Cpu& cpu) { return Is(cpu, StArithmeticGreater); }>();
+constinit const RegisterHandlers OpJNE = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJNC = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StCarry); }>();
+constinit const RegisterHandlers OpJOC = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StCarry); }>();
+constinit const RegisterHandlers OpJNO = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StOverflow); }>();
+constinit const RegisterHandlers OpJL =
+    JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJH =
+    JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
+constinit const RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StOddParity); }>();
 
 namespace {
 

@@ -120,11 +120,20 @@ template <typename Op, unsigned Ts, Path P>
   WithOperand<Ts, P>(cpu, ir, [](const auto& v) { Op::Apply(v); });
 }
 
+template <typename Op, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* SingleOperandDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + (Ts == 2)>(word, cpu, [&word]<typename Ws>(const Ws& ws) {
+    const unsigned n = word.ir & 15;
+    Op::Apply(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
+  });
+}
+
 template <typename Op>
 constexpr SourceHandlers SingleOperandVariants() {
   return []<std::size_t... Ts>(std::index_sequence<Ts...>) {
     return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...},
-                          {&SingleOperand<Op, Ts, Path::Direct>...}};
+                          {&SingleOperand<Op, Ts, Path::Direct>...},
+                          {&SingleOperandDecoded<Op, Ts>...}};
   }
   (std::make_index_sequence<4>());
 }
@@ -180,61 +189,71 @@ template <unsigned Ts>
   });
 }
 
-// A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. shift gets the count
-// and the register's value, sets C (and OV for SLA) and returns the result; the compare flags come
-// from the result.
-template <Path P, typename Shift>
-[[gnu::always_inline]] inline void ShiftRegister(Cpu& cpu, unsigned ir, Shift shift) {
-  WithWorkspaceOn<P, false>(cpu, [=](const auto& ws) {
-    unsigned count = (ir >> 4) & 15;
-    if (count == 0) count = ws.Read(0) & 15;
-    if (count == 0) count = 16;
-    const unsigned w = ir & 15;
-    const uint16_t r = shift(ws.cpu, count, ws.Read(w));
-    UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
-    ws.Write(w, r);
-  });
+// A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. Shift::Apply gets the
+// count and the register's value, sets C (and OV for SLA) and returns the result; the compare flags
+// come from the result.
+template <typename Shift>
+[[gnu::always_inline]] inline void ShiftRegisterIn(const auto& ws, unsigned ir) {
+  unsigned count = (ir >> 4) & 15;
+  if (count == 0) count = ws.Read(0) & 15;
+  if (count == 0) count = 16;
+  const unsigned w = ir & 15;
+  const uint16_t r = Shift::Apply(ws.cpu, count, ws.Read(w));
+  UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
+  ws.Write(w, r);
 }
 
 // Arithmetic shift: the sign bit stays.
-template <Path P>
-[[gnu::flatten]] void ShiftRightArithmetic(unsigned ir, Cpu& cpu) {
-  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
+struct ShiftRightArithmetic {
+  static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const int32_t signed_value = static_cast<int16_t>(v);
     SetCarry(cpu, (signed_value >> (count - 1)) & 1);
     return static_cast<uint16_t>(signed_value >> count);
-  });
-}
+  }
+};
 
-template <Path P>
-[[gnu::flatten]] void ShiftRightLogical(unsigned ir, Cpu& cpu) {
-  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
+struct ShiftRightLogical {
+  static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const uint32_t value = v;
     SetCarry(cpu, (value >> (count - 1)) & 1);
     return static_cast<uint16_t>(value >> count);
-  });
-}
+  }
+};
 
 // OV compares only the final sign with the sign of the operand.
-template <Path P>
-[[gnu::flatten]] void ShiftLeftArithmetic(unsigned ir, Cpu& cpu) {
-  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
+struct ShiftLeftArithmetic {
+  static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
     SetCarry(cpu, (value << (count - 1)) & 0x8000);
     SetOverflow(cpu, (r ^ v) & 0x8000);
     return r;
-  });
-}
+  }
+};
 
 // The carry is bit 15 of the value before the last step, which lands in bit 14 of the result.
-template <Path P>
-[[gnu::flatten]] void ShiftRightCircular(unsigned ir, Cpu& cpu) {
-  ShiftRegister<P>(cpu, ir, [](Cpu& cpu, unsigned count, uint16_t v) {
+struct ShiftRightCircular {
+  static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
     SetCarry(cpu, r & 0x4000);
     return r;
-  });
+  }
+};
+
+template <typename Shift, Path P>
+[[gnu::flatten]] void ShiftHandler(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P, false>(cpu, [ir](const auto& ws) { ShiftRegisterIn<Shift>(ws, ir); });
+}
+
+template <typename Shift>
+[[gnu::flatten]] const DecodedWord* ShiftDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1>(word, cpu, [&word](const auto& ws) { ShiftRegisterIn<Shift>(ws, word.ir); });
+}
+
+template <typename Shift>
+constexpr RegisterHandlers ShiftVariants() {
+  return {
+      {&ShiftHandler<Shift, Path::Checking>}, {&ShiftHandler<Shift, Path::Direct>}, {&ShiftDecoded<Shift>}};
 }
 
 }  // namespace
@@ -251,13 +270,9 @@ constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
 constinit const SourceHandlers OpMPY = OnBothPaths<4>({Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>});
 constinit const SourceHandlers OpDIV = OnBothPaths<4>({Div<0>, Div<1>, Div<2>, Div<3>});
-constinit const RegisterHandlers OpSRA =
-    ForEachPath<ShiftRightArithmetic<Path::Checking>, ShiftRightArithmetic<Path::Direct>>();
-constinit const RegisterHandlers OpSRL =
-    ForEachPath<ShiftRightLogical<Path::Checking>, ShiftRightLogical<Path::Direct>>();
-constinit const RegisterHandlers OpSLA =
-    ForEachPath<ShiftLeftArithmetic<Path::Checking>, ShiftLeftArithmetic<Path::Direct>>();
-constinit const RegisterHandlers OpSRC =
-    ForEachPath<ShiftRightCircular<Path::Checking>, ShiftRightCircular<Path::Direct>>();
+constinit const RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
+constinit const RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
+constinit const RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();
+constinit const RegisterHandlers OpSRC = ShiftVariants<ShiftRightCircular>();
 
 }  // namespace tivaloren

@@ -118,11 +118,20 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
       cpu, [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
 }
 
+template <typename Op, bool Byte, unsigned Ts, unsigned Td>
+[[gnu::flatten]] const DecodedWord* TwoOperandDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + (Ts == 2) + (Td == 2)>(
+      word, cpu, [&word](const auto& ws) __attribute__((always_inline)) {
+        TwoOperandIn<Op, Byte, Ts, Td>(ws, word.ir);
+      });
+}
+
 template <typename Op, bool Byte>
 constexpr TwoOperandHandlers TwoOperandVariants() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
     return TwoOperandHandlers{{&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Checking>...},
-                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...}};
+                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...},
+                              {&TwoOperandDecoded<Op, Byte, I & 3, (I >> 2)>...}};
   }
   (std::make_index_sequence<16>());
 }
@@ -182,38 +191,46 @@ template <Path P, typename Body>
   ws.Write(n, r);
 }
 
-template <Path P>
-[[gnu::flatten]] void LoadImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); });
-}
+struct LoadImmediate {
+  static void Apply(const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, i); }
+};
 
-template <Path P>
-[[gnu::flatten]] void AddImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) {
+struct AddImmediate {
+  static void Apply(const auto& ws, unsigned n, uint16_t i) {
     const uint16_t d = ws.Read(n);
     const uint16_t r = d + i;
     SetAddCarryOverflow(ws.cpu, d, i, r, WordSign);
     WriteImmediateResult(ws, n, r);
-  });
-}
+  }
+};
 
-template <Path P>
-[[gnu::flatten]] void AndImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(
-      cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); });
-}
+struct AndImmediate {
+  static void Apply(const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) & i); }
+};
 
-template <Path P>
-[[gnu::flatten]] void OrImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(
-      cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); });
-}
+struct OrImmediate {
+  static void Apply(const auto& ws, unsigned n, uint16_t i) { WriteImmediateResult(ws, n, ws.Read(n) | i); }
+};
 
 // CI compares the register against the immediate, the reverse of C.
-template <Path P>
-[[gnu::flatten]] void CompareImmediate(unsigned ir, Cpu& cpu) {
-  WithImmediate<P>(cpu, ir,
-                   [](const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.cpu, ws.Read(n), i); });
+struct CompareImmediate {
+  static void Apply(const auto& ws, unsigned n, uint16_t i) { SetCompareFlags(ws.cpu, ws.Read(n), i); }
+};
+
+template <typename Op, Path P>
+[[gnu::flatten]] void Immediate(unsigned ir, Cpu& cpu) {
+  WithImmediate<P>(cpu, ir, [](const auto& ws, unsigned n, uint16_t i) { Op::Apply(ws, n, i); });
+}
+
+template <typename Op>
+[[gnu::flatten]] const DecodedWord* ImmediateDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<2>(word, cpu,
+                                 [&word](const auto& ws) { Op::Apply(ws, word.ir & 15u, ws.Fetch()); });
+}
+
+template <typename Op>
+constexpr RegisterHandlers ImmediateVariants() {
+  return {{&Immediate<Op, Path::Checking>}, {&Immediate<Op, Path::Direct>}, {&ImmediateDecoded<Op>}};
 }
 
 }  // namespace
@@ -233,15 +250,10 @@ constinit const TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
 constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
 constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
-constinit const RegisterHandlers OpLI =
-    ForEachPath<LoadImmediate<Path::Checking>, LoadImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpAI =
-    ForEachPath<AddImmediate<Path::Checking>, AddImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpANDI =
-    ForEachPath<AndImmediate<Path::Checking>, AndImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpORI =
-    ForEachPath<OrImmediate<Path::Checking>, OrImmediate<Path::Direct>>();
-constinit const RegisterHandlers OpCI =
-    ForEachPath<CompareImmediate<Path::Checking>, CompareImmediate<Path::Direct>>();
+constinit const RegisterHandlers OpLI = ImmediateVariants<LoadImmediate>();
+constinit const RegisterHandlers OpAI = ImmediateVariants<AddImmediate>();
+constinit const RegisterHandlers OpANDI = ImmediateVariants<AndImmediate>();
+constinit const RegisterHandlers OpORI = ImmediateVariants<OrImmediate>();
+constinit const RegisterHandlers OpCI = ImmediateVariants<CompareImmediate>();
 
 }  // namespace tivaloren

@@ -36,6 +36,7 @@ void Machine::ClearToPowerOn() {
   screen = Screen{};
   screen.blit_path = path;
   timing = FrameTiming{};
+  cpu.RefreshDecodedRom();
 }
 
 void Machine::Reset() {
@@ -56,6 +57,7 @@ std::string Machine::ReadRom(const std::string& path) {
 void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
   const size_t count = std::min(bytes.size(), static_cast<size_t>(RomImageSize));
   for (size_t i = 0; i < count; ++i) ByteOf(cpu.bus.RomImage, static_cast<unsigned>(i)) = bytes[i];
+  cpu.RefreshDecodedRom();
 }
 
 std::string Machine::LoadRom(const std::string& path) {
@@ -83,16 +85,18 @@ void Machine::RaiseVerticalBlank() {
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }
 
-// One loop for plain and observed runs; the plain one pays nothing for the hook. Within a group
+// One loop for plain and observed runs: the plain one runs decoded ROM words, the observed one
+// every instruction on the general path, so the observer sees PC and IR before each. Within a group
 // the instruction path touches no run counters but the group's own; the run's counters and the
 // line position are kept in locals and written back when the run ends.
-template <typename Before>
-StopReason Machine::RunWith(RunControl& control, Before before) {
+template <typename RunGroupOf>
+StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   RunGroup& group = cpu.group;
   group.stop_request = &control.stop_requested;
   group.x_chain_limit = control.instruction_limit;
   group.machine_stop = StopReason::None;
   cpu.WorkspacePointerWritten();  // WP may have been set from outside since the last run
+  cpu.RefreshDecodedRom();        // and the ROM image written while paused
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
   uint64_t executed = 0;
@@ -102,10 +106,7 @@ StopReason Machine::RunWith(RunControl& control, Before before) {
     if (size == 0) break;
     group.left = size;
     group.cut = 0;
-    do {
-      before();
-      FetchAndExecute(cpu);
-    } while (--group.left != 0);
+    run_group();
     const int done = size - group.cut;
     executed += done;
     position += done;
@@ -124,11 +125,16 @@ StopReason Machine::RunWith(RunControl& control, Before before) {
 }
 
 StopReason Machine::Run(RunControl& control) {
-  return RunWith(control, [] {});
+  return RunWith(control, [this] { RunGroupDecoded(cpu); });
 }
 
 StopReason Machine::Run(RunControl& control, InstructionObserver& observer) {
-  return RunWith(control, [this, &observer] { observer.BeforeInstruction(*this); });
+  return RunWith(control, [this, &observer] {
+    do {
+      observer.BeforeInstruction(*this);
+      FetchAndExecute(cpu);
+    } while (--cpu.group.left != 0);
+  });
 }
 
 Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit) {
@@ -160,6 +166,7 @@ void Machine::PokeByte(uint16_t address, uint8_t value) {
     bus.LowRom[address] = value;
   } else if (address - 0x4000u < 0x4000u) {
     ByteOf(bus.RomImage, address - 0x4000u) = value;
+    cpu.RefreshDecodedRom();
   } else if (InOnChipRam(address)) {
     ByteOf(bus.OnChipRam, address & 0xFF) = value;
   }
@@ -185,6 +192,7 @@ void Machine::Restore(const Snapshot& snapshot) {
   screen.blit_path = path;
   timing = snapshot.timing;
   cpu.WorkspacePointerWritten();
+  cpu.RefreshDecodedRom();
 }
 
 std::string Machine::SaveState(const std::string& path) const {

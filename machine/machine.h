@@ -110,8 +110,8 @@ class Machine final : private ReportSink {
   void Report(const char* text) override;
   bool TickScanline();
   void RaiseVerticalBlank();
-  template <typename Before>
-  StopReason RunWith(RunControl& control, Before before);
+  template <typename RunGroupOf>
+  StopReason RunWith(RunControl& control, RunGroupOf run_group);
 
   MachineHost* host_ = nullptr;
 };

@@ -39,11 +39,15 @@ EmulationThread::~EmulationThread() {
   ::close(wake_fd_);
 }
 
-bool EmulationThread::Start() {
+bool EmulationThread::Start() { return Launch(true); }
+
+bool EmulationThread::Resume() { return Launch(false); }
+
+bool EmulationThread::Launch(bool reset) {
   if (Running()) return true;
   reports_.Reopen();
   pacer_.Resume();
-  if (!thread_.Start()) return false;
+  if (!(reset ? thread_.Start() : thread_.Resume())) return false;
   display_timer_.start(DisplayIntervalMs());
   return true;
 }

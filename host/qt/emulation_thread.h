@@ -33,6 +33,8 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   Machine& machine() { return *machine_; }
   // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
   bool Start();
+  // As Start, but the machine goes on from where it stopped, without the reset.
+  bool Resume();
   // Returns once the thread has ended; a report it waits on is released, not answered.
   void Stop();
   // Forgets a frame not yet shown and blanks the exchange; only while idle.
@@ -57,6 +59,7 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   void WakeGuiThread();
 
   // GUI thread.
+  bool Launch(bool reset);
   bool StartThread(void (*body)(void*), void* argument) override;
   void WaitForThreadEnd() override;
   void DeliverReport();

@@ -51,6 +51,7 @@ class Machine final : private ReportSink {
 
   // With no host, reports and frames go nowhere.
   void SetHost(MachineHost* host) { host_ = host; }
+  MachineHost* Host() const { return host_; }
 
   // Every store back to all zero, as at program start.
   void ClearToPowerOn();
@@ -73,6 +74,14 @@ class Machine final : private ReportSink {
   StopReason Run(RunControl& control, InstructionObserver& observer);
   // The body of an emulation thread: Reset, then Run.
   StopReason ResetAndRun(RunControl& control, InstructionObserver* observer = nullptr);
+  // One top-level instruction as the loop runs it, with its share of the scanline timing (the
+  // tick and the yield when the line is full): for a debugger, which decides between
+  // instructions whether to go on. stop_request ends an X chain as a run's stop request does.
+  struct LoopStep {
+    bool vertical_blank = false;
+    StopReason machine_stop = StopReason::None;
+  };
+  LoopStep StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit);
   // One instruction outside the loop; WP may have been set from outside.
   void Step() { ExecuteInstruction(cpu); }
   // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).

@@ -21,6 +21,7 @@ uint8_t ReadStatus(VdpChip& vdp) {
 
 // VDPADD works as a two-byte shift register: each byte enters at the top.
 void WriteControl(VdpChip& vdp, uint8_t value) {
+  if (vdp.watch.observer != nullptr) vdp.watch.observer->ControlWritten(value);
   vdp.VDPADD = static_cast<uint16_t>(value << 8 | vdp.VDPADD >> 8);
   if (++vdp.LatchCount == 1) return;
   if (value & 0x80) VdpWriteRegister(vdp, value & 0x07, static_cast<uint8_t>(vdp.VDPADD));
@@ -48,7 +49,10 @@ void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value) {
   }
 }
 
-void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) { vdp.VR[number & 7] = value; }
+void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) {
+  vdp.VR[number & 7] = value;
+  if (vdp.watch.observer != nullptr) vdp.watch.observer->RegisterWritten(number & 7, value);
+}
 
 void VdpUpdateTableBases(VdpChip& vdp) {
   vdp.SIT = static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400);

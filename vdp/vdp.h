@@ -8,6 +8,28 @@ namespace tivaloren {
 
 inline constexpr int VramSize = 0x4000;
 
+// Told of each byte written to the control port and each register write (a debugger). The data
+// port has no hook: it is the usual VDP write, and a debugger works out its VRAM address itself.
+class VdpWriteObserver {
+ public:
+  virtual void ControlWritten(uint8_t value) = 0;
+  virtual void RegisterWritten(uint8_t number, uint8_t value) = 0;
+
+ protected:
+  ~VdpWriteObserver() = default;
+};
+
+// Who watches the chip is not its state: a copy starts unwatched, an assignment keeps the
+// watcher of the chip assigned to, and any two compare equal.
+struct VdpObserverSlot {
+  VdpWriteObserver* observer = nullptr;
+
+  VdpObserverSlot() = default;
+  VdpObserverSlot(const VdpObserverSlot&) {}
+  VdpObserverSlot& operator=(const VdpObserverSlot&) { return *this; }
+  friend bool operator==(const VdpObserverSlot&, const VdpObserverSlot&) { return true; }
+};
+
 struct VdpChip {
   uint8_t VRAM[VramSize];
   uint8_t VR[8];         // VR0-VR7, write-only to the CPU
@@ -21,6 +43,7 @@ struct VdpChip {
   uint16_t CT;   // colour table
   uint16_t SAL;  // sprite attribute list
   uint16_t SDT;  // sprite descriptor table
+  VdpObserverSlot watch;
 
   friend bool operator==(const VdpChip&, const VdpChip&) = default;
 };

@@ -15,9 +15,7 @@ struct DataAccess {
   uint8_t size;      // 1 or 2
   bool write;
 
-  bool Covers(uint16_t byte_address) const {
-    return static_cast<uint16_t>(byte_address - address) < size;
-  }
+  bool Covers(uint16_t byte_address) const { return static_cast<uint16_t>(byte_address - address) < size; }
 };
 
 // In the order the instruction makes them. Register accesses count (registers are memory); the

@@ -14,10 +14,7 @@ namespace {
 // replay, so the history re-creates it exactly.
 constexpr uint64_t XChainLimit = uint64_t{1} << 32;
 
-constexpr uint16_t BranchToR11 = 0x045B;  // B *R11, the return of a BL routine
-
 bool IsBranchAndLink(uint16_t word) { return (word & 0xFFC0) == 0x0680; }
-bool IsReturnWithWorkspace(uint16_t word) { return (word & 0xFFE0) == 0x0380; }  // RTWP
 // The calls step over treats as one step: BL, BLWP and XOP.
 bool IsCall(uint16_t word) {
   return IsBranchAndLink(word) || (word & 0xFFC0) == 0x0400 || (word & 0xFC00) == 0x2C00;
@@ -199,9 +196,8 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
     return nullptr;
   }
   bool Watching(bool (*matches)(WatchKind)) const {
-    return std::any_of(points_.begin(), points_.end(), [matches](const DebugPoint& p) {
-      return p.enabled && matches(p.kind);
-    });
+    return std::any_of(points_.begin(), points_.end(),
+                       [matches](const DebugPoint& p) { return p.enabled && matches(p.kind); });
   }
 
   PauseEvent Paused(PauseCause cause, uint16_t instruction_address) const {
@@ -211,7 +207,8 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   // One instruction with the watches that are enabled; the event of the first that fired.
   std::optional<PauseEvent> ExecuteWatched(Machine::LoopStep& step) {
     const uint16_t pc = machine_.cpu.PC;
-    if (history_.empty() || position_ >= history_.back().position + options_.snapshot_interval) PushSnapshot();
+    if (history_.empty() || position_ >= history_.back().position + options_.snapshot_interval)
+      PushSnapshot();
     const bool data = Watching(WatchesData);
     const bool vram = Watching([](WatchKind k) { return k == WatchKind::VramWrite; });
     const bool vdp = vram || Watching([](WatchKind k) { return k == WatchKind::VdpRegisterWrite; });
@@ -225,7 +222,8 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
     step = machine_.StepInLoop(pause_requested_, XChainLimit);
     machine_.cpu.bus.Vdp.watch.observer = nullptr;
     ++position_;
-    if (hit.point) return Fired(*hit.point, hit.access.address, hit.access.write ? ValueOf(hit.access) : read_value, pc);
+    if (hit.point)
+      return Fired(*hit.point, hit.access.address, hit.access.write ? ValueOf(hit.access) : read_value, pc);
     if (vram) {
       if (auto event = VramWatch(accesses, vdp_address, pc)) return event;
     }
@@ -318,9 +316,8 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   // The exact state at the target position, from the last snapshot at or before it; false when
   // the history no longer reaches back that far. Snapshots after the target are dropped.
   bool ReplayTo(uint64_t target) {
-    auto it = std::find_if(history_.rbegin(), history_.rend(), [target](const HistoryEntry& e) {
-      return e.position <= target;
-    });
+    auto it = std::find_if(history_.rbegin(), history_.rend(),
+                           [target](const HistoryEntry& e) { return e.position <= target; });
     if (it == history_.rend()) return false;
     Restore(static_cast<size_t>(history_.rend() - it - 1));
     while (position_ < target) ReplayOne();
@@ -391,22 +388,21 @@ PauseEvent Debugger::StepOver() {
 
 PauseEvent Debugger::StepOut() {
   const uint16_t wp = machine_.cpu.WP;
-  int calls = 0;  // BLs made in this workspace and not yet returned from
+  const uint16_t link = machine_.Register(11);
+  const uint16_t caller_wp = machine_.Register(13);
+  const uint16_t caller_pc = machine_.Register(14);
   return engine_->RunUntil(
-      [wp, &calls](uint16_t, uint16_t word, uint16_t word_wp, const Machine::LoopStep&) {
-        if (word_wp != wp) return false;
-        if (IsReturnWithWorkspace(word)) return true;
-        if (IsBranchAndLink(word)) ++calls;
-        if (word != BranchToR11) return false;
-        return calls-- == 0;
+      [this, wp, link, caller_wp, caller_pc](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) {
+        const Cpu& cpu = machine_.cpu;
+        return (cpu.WP == wp && cpu.PC == link) || (cpu.WP == caller_wp && cpu.PC == caller_pc);
       },
       PauseCause::StepDone);
 }
 
 PauseEvent Debugger::RunTo(uint16_t address) {
-  return engine_->RunUntil(
-      [this, address](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) { return machine_.cpu.PC == address; },
-      PauseCause::StepDone);
+  return engine_->RunUntil([this, address](uint16_t, uint16_t, uint16_t,
+                                           const Machine::LoopStep&) { return machine_.cpu.PC == address; },
+                           PauseCause::StepDone);
 }
 
 PauseEvent Debugger::RunFrame() {

@@ -88,9 +88,10 @@ class Debugger {
   // Over BL, BLWP and XOP: runs until PC is the next instruction with WP as it is now; any other
   // instruction is a step into.
   PauseEvent StepOver();
-  // Until the current routine returns: runs until, in the current workspace, an RTWP executes
-  // (the end of a BLWP or XOP routine) or a B *R11 executes that matches no BL made in this
-  // workspace since (the end of a BL routine); it pauses after that instruction.
+  // Until the current routine returns to its caller's frame. The machine keeps no stack, so the
+  // frame is read from the workspace when the step starts: a BL routine returns to R11 in this
+  // workspace, a BLWP or XOP routine to PC R14 in workspace R13. It pauses after the instruction
+  // that first makes WP and PC either pair (an RT or RTWP in a routine that keeps the convention).
   PauseEvent StepOut();
   PauseEvent RunTo(uint16_t address);
   // Until the next vertical blank has been raised.

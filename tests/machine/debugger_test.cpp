@@ -1,0 +1,285 @@
+#include "machine/debugger.h"
+
+#include <chrono>
+#include <thread>
+
+#include "support/machine_fixture.h"
+
+namespace tivaloren::testing {
+namespace {
+
+// LI R1,5; then a loop that calls a routine which stores R1 at F020 and counts it down.
+//   4000 LI   R1,>0005      4010 MOV  R1,@>F020
+//   4004 BL   @>4010        4014 DEC  R1
+//   4008 INC  R2            4016 B    *R11
+//   400A JMP  >4004
+constexpr uint16_t CallLoop[] = {0x0201, 0x0005, 0x06A0, 0x4010, 0x0582, 0x10FC,
+                                 0x0000, 0x0000, 0xC801, 0xF020, 0x0601, 0x045B};
+
+// Points the VDP at VRAM 0105 for writing, writes AA twice, sets VR7 to F4, then spins.
+//   4000 LI   R1,>0541     400E LI   R2,>AA00      401A LI   R3,>F487
+//   4004 MOVB R1,@>8C02    4012 MOVB R2,@>8C00     401E MOVB R3,@>8C02
+//   4008 SWPB R1           4016 MOVB R2,@>8C00     4022 SWPB R3
+//   400A MOVB R1,@>8C02                            4024 MOVB R3,@>8C02
+//                                                  4028 JMP  $
+constexpr uint16_t VdpWrites[] = {0x0201, 0x0541, 0xD801, 0x8C02, 0x06C1, 0xD801, 0x8C02,
+                                  0x0202, 0xAA00, 0xD802, 0x8C00, 0xD802, 0x8C00, 0x0203,
+                                  0xF487, 0xD803, 0x8C02, 0x06C3, 0xD803, 0x8C02, 0x10FF};
+
+class DebuggerTest : public MachineTest {
+ protected:
+  void Load(std::span<const uint16_t> words) {
+    for (size_t i = 0; i < words.size(); ++i) RomImage[i] = words[i];
+  }
+  Debugger& Attach(DebuggerOptions options = {}) {
+    debugger = std::make_unique<Debugger>(machine, options);
+    return *debugger;
+  }
+  void TearDown() override {
+    debugger.reset();
+    MachineTest::TearDown();
+  }
+  std::unique_ptr<Debugger> debugger;
+};
+
+TEST_F(DebuggerTest, BreakpointPausesBeforeTheInstruction) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  const int id = d.Add(WatchKind::Breakpoint, 0x4014);
+  PauseEvent event = d.Continue();
+  EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+  EXPECT_EQ(event.point.id, id);
+  EXPECT_EQ(cpu.PC, 0x4014);
+  EXPECT_EQ(d.Position(), 3u);     // LI, BL, MOV
+  EXPECT_EQ(PeekWord(0xF020), 5);  // the MOV before it has run
+  EXPECT_EQ(Register(1), 5);       // the DEC at it has not
+  event = d.Continue();            // leaves the breakpoint, comes round to it again
+  EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+  EXPECT_EQ(Register(1), 4);
+  EXPECT_EQ(d.Position(), 9u);
+  ASSERT_TRUE(d.SetEnabled(id, false));
+  EXPECT_EQ(d.RunTo(0x4008).cause, PauseCause::StepDone);  // a disabled one does not stop
+  ASSERT_TRUE(d.Delete(id));
+  EXPECT_TRUE(d.Points().empty());
+  EXPECT_FALSE(d.Delete(id));
+}
+
+TEST_F(DebuggerTest, StepOverRunsTheWholeCall) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  d.StepInto();  // LI
+  ASSERT_EQ(cpu.PC, 0x4004);
+  EXPECT_EQ(d.StepOver().cause, PauseCause::StepDone);
+  EXPECT_EQ(cpu.PC, 0x4008);
+  EXPECT_EQ(Register(1), 4);
+  EXPECT_EQ(d.Position(), 5u);
+  d.StepOver();  // INC is no call: one step
+  EXPECT_EQ(cpu.PC, 0x400A);
+  EXPECT_EQ(d.Position(), 6u);
+}
+
+TEST_F(DebuggerTest, StepOverStopsAtABreakpointInTheCall) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  d.StepInto();
+  d.Add(WatchKind::Breakpoint, 0x4014);
+  EXPECT_EQ(d.StepOver().cause, PauseCause::Breakpoint);
+  EXPECT_EQ(cpu.PC, 0x4014);
+}
+
+TEST_F(DebuggerTest, StepOutReturnsToTheCallerOfABlRoutine) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  d.RunTo(0x4014);
+  EXPECT_EQ(d.StepOut().cause, PauseCause::StepDone);
+  EXPECT_EQ(cpu.PC, 0x4008);
+  EXPECT_EQ(d.Position(), 5u);  // after the B *R11
+}
+
+// BLWP @>4100 with the vector WP F080, PC 4020; the routine does INC R0 and RTWP.
+TEST_F(DebuggerTest, StepOutReturnsToTheCallerOfABlwpRoutine) {
+  Load(std::initializer_list<uint16_t>{0x0420, 0x4100, 0x10FF});
+  PlaceWords(0x4100, {0xF080, 0x4020});
+  PlaceWords(0x4020, {0x0580, 0x0580, 0x0380});
+  Debugger& d = Attach();
+  d.StepInto();
+  ASSERT_EQ(cpu.WP, 0xF080);
+  EXPECT_EQ(d.StepOut().cause, PauseCause::StepDone);
+  EXPECT_EQ(cpu.PC, 0x4004);
+  EXPECT_EQ(cpu.WP, 0xF000);
+  EXPECT_EQ(PeekWord(0xF080), 2);
+}
+
+// Every state on the way comes back exactly, across scanline ticks and snapshot boundaries.
+TEST_F(DebuggerTest, StepBackRestoresTheExactState) {
+  Load(VdpWrites);
+  Debugger& d = Attach({.snapshot_interval = 7, .max_snapshots = 100});
+  std::vector<std::unique_ptr<Snapshot>> states;
+  for (int i = 0; i < 60; ++i) {
+    states.push_back(machine.TakeSnapshot());
+    d.StepInto();
+  }
+  for (int i = 59; i >= 0; --i) {
+    ASSERT_EQ(d.StepBack().cause, PauseCause::StepDone);
+    ASSERT_EQ(d.Position(), static_cast<uint64_t>(i));
+    ASSERT_TRUE(*machine.TakeSnapshot() == *states[i]) << "at position " << i;
+  }
+  EXPECT_EQ(d.StepBack().cause, PauseCause::HistoryStart);
+}
+
+TEST_F(DebuggerTest, RunBackFindsThePreviousBreakpoint) {
+  Load(CallLoop);
+  Debugger& d = Attach({.snapshot_interval = 4, .max_snapshots = 100});
+  d.Add(WatchKind::Breakpoint, 0x4014);
+  d.Continue();
+  const auto first = machine.TakeSnapshot();
+  d.Continue();
+  d.StepInto();
+  const PauseEvent event = d.RunBack();  // passes the hit it started after
+  EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+  EXPECT_EQ(d.Position(), 9u);
+  EXPECT_EQ(d.RunBack().cause, PauseCause::Breakpoint);
+  EXPECT_EQ(d.Position(), 3u);
+  EXPECT_TRUE(*machine.TakeSnapshot() == *first);
+  EXPECT_EQ(d.RunBack().cause, PauseCause::HistoryStart);
+  EXPECT_EQ(d.Position(), 0u);
+}
+
+// An edit is part of the history from then on: stepping back over later instructions keeps it.
+TEST_F(DebuggerTest, EditsStayInTheHistoryAfterThem) {
+  Load(CallLoop);
+  Debugger& d = Attach({.snapshot_interval = 100, .max_snapshots = 10});
+  d.StepInto();
+  d.SetRegister(1, 9);
+  d.StepInto();
+  d.StepInto();
+  EXPECT_EQ(PeekWord(0xF020), 9);
+  d.StepBack();
+  d.StepBack();
+  EXPECT_EQ(Register(1), 9);
+  EXPECT_EQ(d.Position(), 1u);
+  d.StepBack();
+  EXPECT_EQ(Register(1), 0);
+}
+
+struct DataWatchCase {
+  const char* name;
+  WatchKind kind;
+  uint16_t address;
+  uint16_t instruction;  // the instruction that made the access
+  uint16_t value;
+};
+
+// The routine's MOV R1,@>F020 reads R1 (F002) and writes F020; a byte watch inside a word counts.
+TEST_F(DebuggerTest, DataWatchesPauseAfterTheAccessingInstruction) {
+  const DataWatchCase cases[] = {
+      {"write", WatchKind::DataWrite, 0xF020, 0x4010, 5},
+      {"write to the low byte", WatchKind::DataWrite, 0xF021, 0x4010, 5},
+      {"read of a register", WatchKind::DataRead, 0xF002, 0x4010, 5},
+      {"access by the BL's link", WatchKind::DataAccess, 0xF016, 0x4004, 0x4008},
+  };
+  for (const DataWatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(CallLoop);
+    Debugger& d = Attach();
+    d.StepInto();                          // past LI, which writes R1
+    d.Add(WatchKind::Breakpoint, 0x400A);  // ends the run if the watch misses
+    d.Add(c.kind, c.address);
+    const PauseEvent event = d.Continue();
+    EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+    EXPECT_EQ(event.point.kind, c.kind);
+    EXPECT_EQ(event.instruction_address, c.instruction);
+    EXPECT_EQ(event.value, c.value);
+    EXPECT_EQ(cpu.PC, c.instruction == 0x4004 ? 0x4010 : 0x4014);
+  }
+}
+
+TEST_F(DebuggerTest, VramWatchPausesAfterTheWriteToThatAddress) {
+  Load(VdpWrites);
+  Debugger& d = Attach();
+  d.Add(WatchKind::Breakpoint, 0x4028);  // ends the run if the watch misses
+  d.Add(WatchKind::VramWrite, 0x0106);
+  const PauseEvent event = d.Continue();
+  EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+  EXPECT_EQ(event.address, 0x0106);
+  EXPECT_EQ(event.value, 0xAA);
+  EXPECT_EQ(event.instruction_address, 0x4016);
+  EXPECT_EQ(cpu.PC, 0x401A);
+}
+
+TEST_F(DebuggerTest, VdpRegisterWatchPausesAfterTheSecondControlByte) {
+  Load(VdpWrites);
+  Debugger& d = Attach();
+  d.Add(WatchKind::Breakpoint, 0x4028);
+  d.Add(WatchKind::VdpRegisterWrite, 3);  // never written
+  d.Add(WatchKind::VdpRegisterWrite, 7);
+  const PauseEvent event = d.Continue();
+  EXPECT_EQ(event.point.address, 7);
+  EXPECT_EQ(event.value, 0xF4);
+  EXPECT_EQ(event.instruction_address, 0x4024);
+  EXPECT_EQ(vdp.VR[7], 0xF4);
+}
+
+TEST_F(DebuggerTest, ReportWatchPausesAfterTheReportReachedTheHost) {
+  Load(std::initializer_list<uint16_t>{0x1000, 0x0340, 0x10FF});  // NOP, IDLE, JMP $
+  Debugger& d = Attach();
+  d.Add(WatchKind::Breakpoint, 0x4004);
+  d.Add(WatchKind::Report);
+  const PauseEvent event = d.Continue();
+  EXPECT_EQ(event.report, "IDLE instruction encountered!");
+  EXPECT_EQ(event.instruction_address, 0x4002);
+  EXPECT_EQ(host.reports.size(), 1u);
+}
+
+TEST_F(DebuggerTest, RunFrameAndTheVerticalBlankWatchStopAtTheTick) {
+  Load(std::initializer_list<uint16_t>{0x10FF});
+  Debugger& d = Attach();
+  EXPECT_EQ(d.RunFrame().cause, PauseCause::FrameDone);
+  EXPECT_EQ(d.Position(), 5368u);  // 244 lines of 22
+  EXPECT_EQ(host.frames_presented, 1);
+  vdp.FramePending = 0;
+  d.Add(WatchKind::VerticalBlank);
+  EXPECT_EQ(d.Continue().point.kind, WatchKind::VerticalBlank);
+  EXPECT_EQ(d.Position(), 5368u + 262 * 22);
+}
+
+TEST_F(DebuggerTest, PauseFromAnotherThread) {
+  Load(std::initializer_list<uint16_t>{0x10FF});
+  Debugger& d = Attach({.snapshot_interval = 1 << 20, .max_snapshots = 4});
+  std::thread pauser([&d] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.RequestPause();
+  });
+  const PauseEvent event = d.Continue();
+  pauser.join();
+  EXPECT_EQ(event.cause, PauseCause::PauseRequested);
+  EXPECT_GT(d.Position(), 0u);
+}
+
+// Stepping under the debugger and the plain loop leave the same machine, host calls included,
+// and detaching gives the host back.
+TEST_F(DebuggerTest, PlainRunIsUnaffected) {
+  constexpr int Instructions = 6000;
+  Load(VdpWrites);
+  Machine plain;
+  RecordingHost plain_host;
+  plain.Restore(*machine.TakeSnapshot());
+  plain.SetHost(&plain_host);
+  RunControl control;
+  control.instruction_limit = Instructions;
+  plain.Run(control);
+  {
+    Debugger& d = Attach({.snapshot_interval = 1000, .max_snapshots = 4});
+    for (int i = 0; i < Instructions; ++i) d.StepInto();
+    debugger.reset();
+  }
+  EXPECT_TRUE(*machine.TakeSnapshot() == *plain.TakeSnapshot());
+  EXPECT_EQ(host.yields, plain_host.yields);
+  EXPECT_EQ(host.frames_presented, plain_host.frames_presented);
+  EXPECT_EQ(machine.Host(), &host);
+  EXPECT_EQ(vdp.watch.observer, nullptr);
+}
+
+}  // namespace
+}  // namespace tivaloren::testing

@@ -106,6 +106,8 @@ void ContextSwitchWrites(Decoder& d, uint16_t new_wp) {
   for (unsigned n = 13; n <= 15; ++n) d.out.Add(static_cast<uint16_t>(new_wp + 2 * n), 2, Write);
 }
 
+void InstructionAccesses(Decoder& d, uint16_t word);
+
 void SingleOperandAccesses(Decoder& d, uint16_t word) {
   const uint16_t address = d.SourceOperand(word, 2);
   switch (word & 0xFFC0) {
@@ -116,9 +118,13 @@ void SingleOperandAccesses(Decoder& d, uint16_t word) {
       break;
     case 0x0440:  // B
       break;
-    case 0x0480:  // X: the target word
+    case 0x0480: {  // X: the target word, then the target's own accesses (its extension words
+                    // follow the X's); the links of an X chain are not followed
       d.out.Add(address, 2, Read);
+      const uint16_t target = d.Peek(address);
+      if ((target & 0xFFC0) != 0x0480) InstructionAccesses(d, target);
       break;
+    }
     case 0x0680:  // BL
       d.AccessRegister(11, Write);
       break;
@@ -163,13 +169,9 @@ void ShiftAccesses(Decoder& d, uint16_t word) {
   d.AccessRegister(word & 15, Write);
 }
 
-}  // namespace
-
-DataAccesses PredictDataAccesses(const Machine& machine) {
-  Decoder d(machine);
-  const uint16_t word = machine.PeekWord(machine.cpu.PC);
+void InstructionAccesses(Decoder& d, uint16_t word) {
   const InstructionInfo* info = FindInstruction(word);
-  if (info == nullptr) return d.out;
+  if (info == nullptr) return;
   switch (info->format) {
     case TwoOperand:
       TwoOperandAccesses(d, word);
@@ -207,6 +209,13 @@ DataAccesses PredictDataAccesses(const Machine& machine) {
     case ImmediateOnly:
       break;
   }
+}
+
+}  // namespace
+
+DataAccesses PredictDataAccesses(const Machine& machine) {
+  Decoder d(machine);
+  InstructionAccesses(d, machine.PeekWord(machine.cpu.PC));
   return d.out;
 }
 

@@ -19,7 +19,7 @@ struct DataAccess {
 };
 
 // In the order the instruction makes them. Register accesses count (registers are memory); the
-// instruction fetch and extension words do not, and neither do the accesses of an X's target.
+// instruction fetch and extension words do not. An X's accesses are followed by its target's.
 struct DataAccesses {
   std::array<DataAccess, 12> list{};
   int count = 0;

@@ -195,6 +195,18 @@ TEST_F(DebuggerTest, DataWatchesPauseAfterTheAccessingInstruction) {
   }
 }
 
+// X R3 runs the MOV R1,@>F020 held in R3, with the word after the X as its extension word.
+TEST_F(DebuggerTest, DataWatchSeesTheTargetOfAnX) {
+  Load(std::initializer_list<uint16_t>{0x0203, 0xC801, 0x0201, 0x0007, 0x0483, 0xF020, 0x10FF});
+  Debugger& d = Attach();
+  d.Add(WatchKind::Breakpoint, 0x400C);
+  d.Add(WatchKind::DataWrite, 0xF020);
+  const PauseEvent event = d.Continue();
+  EXPECT_EQ(event.point.kind, WatchKind::DataWrite);
+  EXPECT_EQ(event.instruction_address, 0x4008);
+  EXPECT_EQ(event.value, 7);
+}
+
 TEST_F(DebuggerTest, VramWatchPausesAfterTheWriteToThatAddress) {
   Load(VdpWrites);
   Debugger& d = Attach();

@@ -7,13 +7,8 @@ EmulationThread::~EmulationThread() {
   machine_.SetHost(nullptr);
 }
 
-bool EmulationThread::Start() { return Launch(true); }
-
-bool EmulationThread::Resume() { return Launch(false); }
-
-bool EmulationThread::Launch(bool reset) {
+bool EmulationThread::Start() {
   if (running_) return true;
-  reset_first_ = reset;
   machine_.SetHost(&host_);
   control_.ClearForNewRun();
   running_ = platform_.StartThread(&EmulationThread::Body, this);
@@ -29,11 +24,7 @@ void EmulationThread::Stop() {
 
 void EmulationThread::Body(void* self) {
   auto& thread = *static_cast<EmulationThread*>(self);
-  if (thread.reset_first_) {
-    thread.machine_.ResetAndRun(thread.control_);
-  } else {
-    thread.machine_.Run(thread.control_);
-  }
+  thread.machine_.ResetAndRun(thread.control_);
 }
 
 }  // namespace tivaloren::host

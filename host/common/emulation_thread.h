@@ -32,15 +32,12 @@ class EmulationThread {
   // Makes `host` the machine's host, then resets and runs the machine on a new thread; false (and
   // still idle) when no thread can be made.
   bool Start();
-  // As Start, but the machine goes on from where the last run stopped (the debugger's continue).
-  bool Resume();
   // Asks the loop to end between instructions and returns once the thread has ended.
   void Stop();
   // Any thread: a stop has been asked for and the run is ending.
   bool StopRequested() const { return control_.stop_requested.load(); }
 
  private:
-  bool Launch(bool reset);
   static void Body(void* self);
 
   ThreadPlatform& platform_;
@@ -48,7 +45,6 @@ class EmulationThread {
   Machine& machine_;
   RunControl control_;
   bool running_ = false;
-  bool reset_first_ = true;
 };
 
 }  // namespace tivaloren::host

@@ -39,15 +39,11 @@ EmulationThread::~EmulationThread() {
   ::close(wake_fd_);
 }
 
-bool EmulationThread::Start() { return Launch(true); }
-
-bool EmulationThread::Resume() { return Launch(false); }
-
-bool EmulationThread::Launch(bool reset) {
+bool EmulationThread::Start() {
   if (Running()) return true;
   reports_.Reopen();
   pacer_.Resume();
-  if (!(reset ? thread_.Start() : thread_.Resume())) return false;
+  if (!thread_.Start()) return false;
   display_timer_.start(DisplayIntervalMs());
   return true;
 }
@@ -55,6 +51,17 @@ bool EmulationThread::Launch(bool reset) {
 void EmulationThread::Stop() {
   thread_.Stop();
   display_timer_.stop();
+}
+
+void EmulationThread::OpenForOutsideRun() {
+  reports_.Reopen();
+  pacer_.Resume();
+  display_timer_.start(DisplayIntervalMs());
+}
+
+void EmulationThread::ReleaseOutsideRun() {
+  reports_.Cancel();
+  pacer_.Interrupt();
 }
 
 void EmulationThread::ClearFrames() { frames_.Clear(); }

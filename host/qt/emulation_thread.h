@@ -33,14 +33,19 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   Machine& machine() { return *machine_; }
   // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
   bool Start();
-  // As Start, but the machine goes on from where it stopped, without the reset.
-  bool Resume();
   // Returns once the thread has ended; a report it waits on is released, not answered.
   void Stop();
   // Forgets a frame not yet shown and blanks the exchange; only while idle.
   void ClearFrames();
   // The box of report `id` has been closed: the thread goes on.
   void CloseReport(uint64_t id) { reports_.Close(id); }
+
+  // A run on a thread of the debugger's: the machine's host is this object and its reports and
+  // frames flow as from the own thread; Release cuts short its report and pacing waits.
+  void UseAsHost() { machine_->SetHost(this); }
+  void OpenForOutsideRun();
+  void ReleaseOutsideRun();
+  void EndOutsideRun() { display_timer_.stop(); }
 
   // An index of host::FramePacer::kSpeeds; takes effect at the next frame, running or not.
   void SetSpeed(int index) { pacer_.SetSpeed(index); }
@@ -59,7 +64,6 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   void WakeGuiThread();
 
   // GUI thread.
-  bool Launch(bool reset);
   bool StartThread(void (*body)(void*), void* argument) override;
   void WaitForThreadEnd() override;
   void DeliverReport();

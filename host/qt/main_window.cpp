@@ -274,12 +274,25 @@ bool MainWindow::ChooseRomFile(std::string& path) {
 
 bool MainWindow::EmulationRunning() const { return emulation_.Running(); }
 
-void MainWindow::StartEmulation() { emulation_.Start(); }
+// The program's own run takes the machine's host back from the debugger.
+void MainWindow::StartEmulation() {
+  if (debugger_) debugger_->Session().Detach();
+  emulation_.Start();
+}
 
+// A debugger's run stops too: Stop means the machine stands still.
 void MainWindow::StopEmulation() {
+  if (debugger_) debugger_->Session().Pause();
   emulation_.Stop();
   CloseReportBox();
 }
+
+void MainWindow::ReleaseDebugRun() {
+  emulation_.ReleaseOutsideRun();
+  CloseReportBox();
+}
+
+bool MainWindow::DebuggerRunning() const { return debugger_ && debugger_->Session().Running(); }
 
 // The surface is the frame store behind the screen; making it anew cannot fail here.
 int MainWindow::CreateScreenSurface() {

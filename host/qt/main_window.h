@@ -43,6 +43,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return EmulationRunning(); }
   const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
+  bool DebuggerRunning() const;
 
   // An index of host::FramePacer::kSpeeds, marked in the menu.
   void SetSpeed(int index);
@@ -93,9 +94,12 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
   // MachineControl
   bool MachineRunning() const override { return EmulationRunning(); }
   void PauseMachine() override { StopEmulation(); }
-  void ContinueMachine() override { emulation_.Resume(); }
   Machine& DebuggedMachine() override { return emulation_.machine(); }
   QString RomPath() const override { return rom_path_; }
+  void UseProgramHost() override { emulation_.UseAsHost(); }
+  void BeginDebugRun() override { emulation_.OpenForOutsideRun(); }
+  void ReleaseDebugRun() override;
+  void EndDebugRun() override { emulation_.EndOutsideRun(); }
 
   EmulationThread emulation_;
   host::EmulatorCommands commands_{*this, emulation_.machine(), host::OpenWhileRunning::StopsTheMachine};

@@ -3,6 +3,7 @@
 #include "host/qt/debugger/debugger_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 
 #include "host/qt/debugger/disassembly_view.h"
 #include "host/qt/debugger/memory_view.h"
+#include "host/qt/debugger/point_list_view.h"
 #include "host/qt/debugger/register_view.h"
 #include "host/qt/debugger/vdp_table_images.h"
 #include "host/qt/debugger/vdp_view.h"
@@ -67,6 +69,20 @@ class DebuggerWindowTest : public QObject {
     if (!QTest::qWaitForWindowActive(debugger)) return nullptr;
     return debugger;
   }
+  // A run command by its key; true once it has paused again.
+  static bool Press(DebuggerWindow* debugger, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(debugger, Qt::Key(key), modifiers);
+    return WaitFor([debugger] { return !debugger->Busy(); });
+  }
+  // Paused with PC at the ROM's start, its program the green backdrop and the status poll.
+  DebuggerWindow* PausedAtStart() {
+    window_->OpenWithoutDialog(
+        WriteRom(dir_, QStringLiteral("green.rom"), Program({kGreenBackdrop, kPollStatusForever})));
+    DebuggerWindow* debugger = OpenDebugger();
+    if (debugger == nullptr || !Press(debugger, Qt::Key_Pause)) return nullptr;
+    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    return debugger;
+  }
   QString RegisterText(DebuggerWindow* debugger, int row) {
     return debugger->Registers()->item(row, 0)->text();
   }
@@ -89,8 +105,14 @@ class DebuggerWindowTest : public QObject {
     for (QAction* action : window_->DebugMenu()->actions())
       if (!action->isSeparator()) items << action->text() + QLatin1Char('=') + action->shortcut().toString();
     QCOMPARE(items,
-             (QStringList{QStringLiteral("デバッガを開く(&D)=Ctrl+D"), QStringLiteral("一時停止(&P)=Pause"),
-                          QStringLiteral("続行(&C)=F5"), QStringLiteral("ステップイン(&I)=F11")}));
+             (QStringList{
+                 QStringLiteral("デバッガを開く(&D)=Ctrl+D"), QStringLiteral("一時停止(&P)=Pause"),
+                 QStringLiteral("続行(&C)=F5"), QStringLiteral("ステップイン(&I)=F11"),
+                 QStringLiteral("ステップオーバー(&O)=F10"), QStringLiteral("ステップアウト(&U)=Shift+F11"),
+                 QStringLiteral("カーソル位置まで実行(&T)=Ctrl+F10"), QStringLiteral("1フレーム進む(&F)=F6"),
+                 QStringLiteral("1ステップ戻る(&B)=Shift+F10"),
+                 QStringLiteral("前のブレークポイントまで戻る(&K)=Shift+F5"),
+                 QStringLiteral("ブレークポイントの切り替え(&B)=F9")}));
   }
 
   // Paused by its key, PC typed over, then the four instructions that write VR7 stepped by
@@ -102,7 +124,7 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(window_->Running());
     DebuggerWindow* debugger = OpenDebugger();
     QVERIFY(debugger != nullptr);
-    QTest::keyClick(debugger, Qt::Key_Pause);
+    QVERIFY(Press(debugger, Qt::Key_Pause));
     QVERIFY(!window_->Running());
     QCOMPARE(debugger->State()->text(), QStringLiteral("一時停止中"));
 
@@ -111,22 +133,22 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(window_->EmulatedMachine().cpu.PC, uint16_t{0x4000});
     QVERIFY(debugger->Disassembly()->currentItem()->text().contains(QStringLiteral("4000  LI   R0,>0487")));
 
-    QTest::keyClick(debugger, Qt::Key_F11);
+    QVERIFY(Press(debugger, Qt::Key_F11));
     QCOMPARE(RegisterText(debugger, 16), QStringLiteral("4004"));
     QCOMPARE(RegisterText(debugger, 0), QStringLiteral("0487"));
-    QTest::keyClick(debugger, Qt::Key_F11);
+    QVERIFY(Press(debugger, Qt::Key_F11));
     QCOMPARE(RegisterText(debugger, 16), QStringLiteral("4008"));
-    QTest::keyClick(debugger, Qt::Key_F11);
-    QTest::keyClick(debugger, Qt::Key_F11);
+    QVERIFY(Press(debugger, Qt::Key_F11));
+    QVERIFY(Press(debugger, Qt::Key_F11));
     QCOMPARE(RegisterText(debugger, 16), QStringLiteral("400E"));
     QCOMPARE(window_->EmulatedMachine().cpu.bus.Vdp.VR[7], uint8_t{0x04});
 
     debugger->Registers()->item(17, 0)->setText(QStringLiteral("F020"));
     QTest::keyClick(debugger, Qt::Key_F5);
-    QVERIFY(window_->Running());
+    QVERIFY(debugger->Busy());
     QCOMPARE(debugger->State()->text(), QStringLiteral("実行中"));
     QVERIFY(WaitFor([&] { return Shown(window_->Screen()).pixelColor(10, 10) == kGreen; }));
-    QTest::keyClick(debugger, Qt::Key_Pause);
+    QVERIFY(Press(debugger, Qt::Key_Pause));
     QCOMPARE(RegisterText(debugger, 17), QStringLiteral("F020"));
   }
 
@@ -158,14 +180,61 @@ class DebuggerWindowTest : public QObject {
     window_->OpenWithoutDialog(rom);
     DebuggerWindow* debugger = OpenDebugger();
     QVERIFY(debugger != nullptr);
-    QTest::keyClick(debugger, Qt::Key_Pause);
+    QVERIFY(Press(debugger, Qt::Key_Pause));
     debugger->Registers()->item(16, 0)->setText(QStringLiteral("4000"));
     QStringList lines;
     for (int row = 0; row < 8; ++row) lines << debugger->Disassembly()->item(row)->text();
     QCOMPARE(lines.at(0), QStringLiteral("START:  ; labels.asm:3"));
     QVERIFY(lines.contains(QStringLiteral("POLL:  ; labels.asm:9")));
     QCOMPARE(lines.indexOf(QStringLiteral("POLL:  ; labels.asm:9")) + 1,
-             lines.indexOf(QStringLiteral("  400E  MOVB @>8802,R1")));
+             lines.indexOf(QStringLiteral("   400E  MOVB @>8802,R1")));
+  }
+
+  // F9 at the chosen line, F5 stops there; Shift+F10 goes one instruction back; F9 again takes the
+  // breakpoint away and F5 runs on.
+  void breakpointByKeysAndAStepBack() {
+    DebuggerWindow* debugger = PausedAtStart();
+    QVERIFY(debugger != nullptr);
+    DisassemblyView* lines = debugger->Disassembly();
+    lines->setCurrentRow(2);  // 4008 MOVB R0,@>8C02
+    QCOMPARE(lines->SelectedAddress(), 0x4008);
+    QTest::keyClick(debugger, Qt::Key_F9);
+    QVERIFY(lines->item(2)->text().startsWith(QStringLiteral("*  4008")));
+    QVERIFY(Press(debugger, Qt::Key_F5));
+    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("4008"));
+    QVERIFY(Press(debugger, Qt::Key_F10, Qt::ShiftModifier));
+    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("4004"));
+    QCOMPARE(debugger->Session().Points().size(), size_t{1});
+    lines->setCurrentRow(0);  // 4004, where PC stands
+    QTest::keyClick(debugger, Qt::Key_F9);
+    QCOMPARE(debugger->Session().Points().size(), size_t{2});
+    debugger->Points()->Table()->selectRow(0);
+    debugger->Points()->DeleteButton()->click();
+    debugger->Points()->Table()->selectRow(0);
+    debugger->Points()->DeleteButton()->click();
+    QVERIFY(debugger->Session().Points().empty());
+  }
+
+  // A watch added in the list (VDP register 7) pauses after the write that set the backdrop; a
+  // disabled one does not.
+  void watchFromTheList() {
+    DebuggerWindow* debugger = PausedAtStart();
+    QVERIFY(debugger != nullptr);
+    PointListView* points = debugger->Points();
+    points->KindField()->setCurrentText(PointListView::KindText(WatchKind::VdpRegisterWrite));
+    points->AddressField()->setText(QStringLiteral("7"));
+    points->AddButton()->click();
+    QCOMPARE(points->Table()->rowCount(), 1);
+    QVERIFY(Press(debugger, Qt::Key_F5));
+    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("400E"));
+    QCOMPARE(window_->EmulatedMachine().cpu.bus.Vdp.VR[7], uint8_t{0x04});
+    points->Table()->item(0, 0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!debugger->Session().Points().front().enabled);
+    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    QTest::keyClick(debugger, Qt::Key_F5);
+    QTest::qWait(200);
+    QVERIFY(debugger->Busy());  // nothing stops it
+    QVERIFY(Press(debugger, Qt::Key_Pause));
   }
 
   // While IDLE reports again and again, the debugger's pause stops the machine and the box goes.
@@ -173,7 +242,7 @@ class DebuggerWindowTest : public QObject {
     window_->OpenWithoutDialog(WriteRom(dir_, QStringLiteral("storm.rom"), kIdleForever));
     QVERIFY(WaitFor([] { return ReportBox() != nullptr; }));
     DebuggerWindow* debugger = window_->OpenDebugger();
-    debugger->PauseAction()->trigger();
+    debugger->Action(DebuggerWindow::Pause)->trigger();
     QVERIFY(!window_->Running());
     QVERIFY(WaitFor([] { return ReportBox() == nullptr; }));
     QCOMPARE(debugger->State()->text(), QStringLiteral("一時停止中"));

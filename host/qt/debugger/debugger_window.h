@@ -1,13 +1,14 @@
-// The debugger window: disassembly, registers, memory and the VDP of the machine the main window
-// runs, and the run commands. It is a window of its own, not a child of the main window, so the
-// main window's report boxes (modal to that window alone) never block it: pause reaches the
-// machine while reports keep coming. The run commands are actions, shared with the main window's
-// デバッグ menu, so their keys work in both windows.
+// The debugger window: disassembly, registers, memory, the VDP and the debug points of the machine
+// the main window runs, and the run commands. It is a window of its own, not a child of the main
+// window, so the main window's report boxes (modal to that window alone) never block it: pause
+// reaches the machine while reports keep coming. The run commands are actions, shared with the
+// main window's デバッグ menu, so their keys work in both windows.
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include "host/qt/debugger/debug_session.h"
 #include "host/qt/debugger/machine_control.h"
 
 class QAction;
@@ -18,6 +19,7 @@ namespace tivaloren::qt {
 
 class DisassemblyView;
 class MemoryView;
+class PointListView;
 class RegisterView;
 class VdpView;
 
@@ -25,15 +27,17 @@ class DebuggerWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  enum RunCommand { Pause, Continue, StepInto, StepOver, StepOut, RunToCursor, RunFrame, StepBack, RunBack };
   explicit DebuggerWindow(MachineControl& control);
 
-  // The run commands, in menu order (pause, continue, step into).
+  // The run commands, in menu order, then the breakpoint toggle.
   QList<QAction*> RunActions() const { return run_actions_; }
-  QAction* PauseAction() const { return pause_; }
-  QAction* ContinueAction() const { return continue_; }
-  QAction* StepIntoAction() const { return step_into_; }
+  QAction* Action(RunCommand command) const { return run_actions_.at(command); }
+  QAction* ToggleBreakpointAction() const { return toggle_breakpoint_; }
+  DebugSession& Session() { return session_; }
+  bool Busy() const { return control_.MachineRunning() || session_.Running(); }
 
-  // Shows the machine as it is now; the views are filled only while it is paused.
+  // Shows the machine as it is now; the views are filled only while nothing runs it.
   void Refresh();
   // The ROM has changed: its labels are read anew.
   void RomChanged();
@@ -42,6 +46,7 @@ class DebuggerWindow : public QMainWindow {
   RegisterView* Registers() const { return registers_; }
   MemoryView* Memory() const { return memory_; }
   VdpView* Vdp() const { return vdp_; }
+  PointListView* Points() const { return points_; }
   QLabel* State() const { return state_; }
 
  protected:
@@ -49,25 +54,28 @@ class DebuggerWindow : public QMainWindow {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QAction* AddRunAction(const QString& text, const QKeySequence& key, void (DebuggerWindow::*command)());
-  void Pause();
-  void Continue();
-  void StepInto();
+  void AddRunActions();
+  void Execute(RunCommand command);
+  void Paused(const PauseEvent& event);
+  void ToggleBreakpoint();
+  void EditRegister(int row, uint16_t value);
+  void EditMemory(uint16_t address, uint8_t value);
   void WatchRunState();
 
   MachineControl& control_;
+  DebugSession session_;
   DisassemblyView* disassembly_;
   RegisterView* registers_;
   MemoryView* memory_;
   VdpView* vdp_;
+  PointListView* points_;
   QTabWidget* tabs_;
   QLabel* state_;
   QList<QAction*> run_actions_;
-  QAction* pause_ = nullptr;
-  QAction* continue_ = nullptr;
-  QAction* step_into_ = nullptr;
+  QAction* toggle_breakpoint_ = nullptr;
   QTimer run_state_timer_;
-  bool shown_running_ = false;
+  bool shown_busy_ = false;
+  QString last_pause_;
 };
 
 }  // namespace tivaloren::qt

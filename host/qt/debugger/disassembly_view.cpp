@@ -13,6 +13,14 @@ namespace {
 
 QString Hex(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
 
+QChar BreakpointMark(uint16_t address, const std::vector<DebugSession::Point>& points) {
+  QChar mark = QLatin1Char(' ');
+  for (const DebugSession::Point& point : points)
+    if (point.kind == WatchKind::Breakpoint && point.address == address)
+      mark = point.enabled ? QLatin1Char('*') : (mark == QLatin1Char('*') ? mark : QLatin1Char('o'));
+  return mark;
+}
+
 QString SymbolPathOf(const QString& rom_path) {
   const QFileInfo rom(rom_path);
   return rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".sym"));
@@ -40,7 +48,7 @@ QString DisassemblyView::LoadSymbolsBeside(const QString& rom_path) {
   return {};
 }
 
-void DisassemblyView::Show(const Machine& machine) {
+void DisassemblyView::Show(const Machine& machine, const std::vector<DebugSession::Point>& points) {
   clear();
   uint16_t address = machine.cpu.PC;
   const auto read = [&machine](uint16_t at) { return machine.PeekWord(at); };
@@ -53,10 +61,11 @@ void DisassemblyView::Show(const Machine& machine) {
       label->setFlags(Qt::ItemIsEnabled);
     }
     const Disassembly line = DisassembleAt(address, read);
-    auto* item = new QListWidgetItem(QStringLiteral("%1%2  %3")
-                                         .arg(n == 0 ? QStringLiteral("> ") : QStringLiteral("  "),
-                                              Hex(address), QString::fromStdString(line.text)),
-                                     this);
+    const QString text =
+        QStringLiteral("%1%2 %3  %4")
+            .arg(QString(BreakpointMark(address, points)), n == 0 ? QStringLiteral(">") : QStringLiteral(" "),
+                 Hex(address), QString::fromStdString(line.text));
+    auto* item = new QListWidgetItem(text, this);
     item->setData(Qt::UserRole, address);
     if (n == 0) setCurrentItem(item);
     address = static_cast<uint16_t>(address + 2 * line.words);

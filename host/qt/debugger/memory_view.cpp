@@ -102,8 +102,7 @@ void MemoryView::Write() {
   address_->setStyleSheet(address_ok ? QString() : QStringLiteral("background: #fcc"));
   value_->setStyleSheet(value_ok ? QString() : QStringLiteral("background: #fcc"));
   if (!address_ok || !value_ok || machine_ == nullptr || !write_->isEnabled()) return;
-  machine_->PokeByte(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
-  emit edited();
+  emit edited(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
 }
 
 }  // namespace tivaloren::qt

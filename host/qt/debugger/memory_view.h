@@ -1,6 +1,6 @@
 // 256 bytes of memory from an address in hex and ASCII, with quick jumps to the on-chip RAM, the ROM
-// image and the low ROM. While the machine is paused a byte can be written (any store, the ROMs
-// included, never a port).
+// image and the low ROM. While the machine is paused a byte can be written (the window writes it
+// into any store, the ROMs included, never a port).
 #pragma once
 
 #include <QWidget>
@@ -28,8 +28,8 @@ class MemoryView : public QWidget {
   QString Dump() const;
 
  signals:
-  // The user changed the machine.
-  void edited();
+  // A byte typed in.
+  void edited(uint16_t address, uint8_t value);
 
  private:
   void Write();

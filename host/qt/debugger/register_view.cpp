@@ -7,10 +7,6 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr int kPcRow = 16;
-constexpr int kWpRow = 17;
-constexpr int kStRow = 18;
-
 constexpr std::array<std::pair<uint16_t, const char*>, 7> kFlags = {{{StLogicalGreater, "L>"},
                                                                      {StArithmeticGreater, "A>"},
                                                                      {StEqual, "EQ"},
@@ -23,7 +19,9 @@ QString Hex(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLat
 
 QString RowName(int row) {
   if (row < 16) return QStringLiteral("R%1").arg(row);
-  return row == kPcRow ? QStringLiteral("PC") : row == kWpRow ? QStringLiteral("WP") : QStringLiteral("ST");
+  return row == RegisterView::kPcRow   ? QStringLiteral("PC")
+         : row == RegisterView::kWpRow ? QStringLiteral("WP")
+                                       : QStringLiteral("ST");
 }
 
 }  // namespace
@@ -72,25 +70,8 @@ void RegisterView::Edited(int row, int column) {
   if (filling_ || column != 0 || machine_ == nullptr) return;
   bool ok = false;
   const unsigned value = item(row, 0)->text().toUInt(&ok, 16);
-  Machine& machine = *machine_;
-  ok = ok && value <= 0xFFFF;
-  if (ok) {
-    const auto word = static_cast<uint16_t>(value);
-    if (row < 16) {
-      const auto address = static_cast<uint16_t>(machine.cpu.WP + 2 * row);
-      machine.PokeByte(address, static_cast<uint8_t>(word >> 8));
-      machine.PokeByte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(word & 0xFF));
-    } else if (row == kPcRow) {
-      machine.cpu.PC = word;
-    } else if (row == kWpRow) {
-      machine.cpu.WP = word;
-      machine.cpu.WorkspacePointerWritten();
-    } else {
-      machine.cpu.ST = word;
-    }
-  }
-  Show(machine, true);
-  if (ok) emit edited();
+  Show(*machine_, true);
+  if (ok && value <= 0xFFFF) emit edited(row, static_cast<uint16_t>(value));
 }
 
 }  // namespace tivaloren::qt

@@ -1,5 +1,5 @@
 // R0-R15 (the workspace at WP), PC, WP and ST with its flags spelled out. While the machine is
-// paused a value can be typed over in hex; the change goes straight into the machine.
+// paused a value can be typed over in hex; the window makes the change.
 #pragma once
 
 #include <QTableWidget>
@@ -13,6 +13,9 @@ class RegisterView : public QTableWidget {
 
  public:
   static constexpr int kRows = 19;  // R0-R15, PC, WP, ST
+  static constexpr int kPcRow = 16;
+  static constexpr int kWpRow = 17;
+  static constexpr int kStRow = 18;
   explicit RegisterView(QWidget* parent = nullptr);
 
   // Shows the machine's registers; editable only when `paused`.
@@ -21,8 +24,8 @@ class RegisterView : public QTableWidget {
   static QString FlagText(uint16_t st);
 
  signals:
-  // The user changed the machine.
-  void edited();
+  // A value typed in: row 0-15 a register, then PC, WP, ST.
+  void edited(int row, uint16_t value);
 
  private:
   void Edited(int row, int column);

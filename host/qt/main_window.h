@@ -100,6 +100,8 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
   void BeginDebugRun() override { emulation_.OpenForOutsideRun(); }
   void ReleaseDebugRun() override;
   void EndDebugRun() override { emulation_.EndOutsideRun(); }
+  void WantVdpCopy() override { emulation_.WantVdpCopy(); }
+  bool TakeVdpCopy(VdpChip& copy) override { return emulation_.TakeVdpCopy(copy); }
 
   EmulationThread emulation_;
   host::EmulatorCommands commands_{*this, emulation_.machine(), host::OpenWhileRunning::StopsTheMachine};

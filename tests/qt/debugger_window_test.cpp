@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <memory>
 
@@ -246,6 +247,18 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(!window_->Running());
     QVERIFY(WaitFor([] { return ReportBox() == nullptr; }));
     QCOMPARE(debugger->State()->text(), QStringLiteral("一時停止中"));
+  }
+
+  // On the VDP page the viewers follow the running machine: its program sets a green backdrop.
+  void viewersFollowTheRunningMachine() {
+    DebuggerWindow* debugger = OpenDebugger();
+    QVERIFY(debugger != nullptr);
+    debugger->Pages()->setCurrentWidget(debugger->Vdp());
+    window_->OpenWithoutDialog(
+        WriteRom(dir_, QStringLiteral("green.rom"), Program({kGreenBackdrop, kPollStatusForever})));
+    QVERIFY(
+        WaitFor([debugger] { return debugger->Vdp()->Picture(VdpView::Names).pixelColor(0, 0) == kGreen; }));
+    QVERIFY(window_->Running());
   }
 
   // Each viewer's export is its golden picture; the sprites are listed as the table has them.

@@ -18,7 +18,9 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr int kRunStatePollMs = 200;  // how soon a start or stop from the main window shows here
+// How soon a start or stop from the main window shows here, and how often the VDP viewers follow a
+// running machine.
+constexpr int kRunStatePollMs = 200;
 
 struct RunActionEntry {
   const char* text;
@@ -202,6 +204,14 @@ void DebuggerWindow::RomChanged() {
 // The main window's Start, Stop and Open change the run state behind the window's back.
 void DebuggerWindow::WatchRunState() {
   if (Busy() != shown_busy_) Refresh();
+  if (shown_busy_) RefreshVdpWhileRunning();
+}
+
+// From a copy the machine's thread makes at a frame, while the VDP page is on show.
+void DebuggerWindow::RefreshVdpWhileRunning() {
+  if (tabs_->currentWidget() != vdp_) return;
+  if (control_.TakeVdpCopy(*running_vdp_)) vdp_->Show(*running_vdp_);
+  control_.WantVdpCopy();
 }
 
 void DebuggerWindow::showEvent(QShowEvent* event) {

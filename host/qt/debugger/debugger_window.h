@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 #include "host/qt/debugger/debug_session.h"
 #include "host/qt/debugger/machine_control.h"
@@ -48,6 +49,7 @@ class DebuggerWindow : public QMainWindow {
   VdpView* Vdp() const { return vdp_; }
   PointListView* Points() const { return points_; }
   QLabel* State() const { return state_; }
+  QTabWidget* Pages() const { return tabs_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -61,6 +63,7 @@ class DebuggerWindow : public QMainWindow {
   void EditRegister(int row, uint16_t value);
   void EditMemory(uint16_t address, uint8_t value);
   void WatchRunState();
+  void RefreshVdpWhileRunning();
 
   MachineControl& control_;
   DebugSession session_;
@@ -76,6 +79,7 @@ class DebuggerWindow : public QMainWindow {
   QTimer run_state_timer_;
   bool shown_busy_ = false;
   QString last_pause_;
+  std::unique_ptr<VdpChip> running_vdp_ = std::make_unique<VdpChip>();
 };
 
 }  // namespace tivaloren::qt

@@ -29,6 +29,11 @@ class MachineControl {
   virtual void BeginDebugRun() = 0;
   virtual void ReleaseDebugRun() = 0;
   virtual void EndDebugRun() = 0;
+
+  // While the machine runs: a copy of the VDP at the next frame is wanted; the last one made, if
+  // not taken yet.
+  virtual void WantVdpCopy() = 0;
+  virtual bool TakeVdpCopy(VdpChip& copy) = 0;
 };
 
 }  // namespace tivaloren::qt

@@ -112,7 +112,7 @@ xdotool key Pause
 sleep 1
 mkdir -p "$artifacts"
 import -window "$debugger" "$artifacts/debugger.png"
-read -r width height colours < <(/usr/bin/convert "$artifacts/debugger.png" -format '%w %h %k' info:)
+read -r width height colours < <(/usr/bin/convert "$artifacts/debugger.png" -format '%w %h %k\n' info:)
 ((width >= 600 && height >= 400 && colours > 8)) ||
   { echo "FAIL: the debugger's screenshot is ${width}x${height} with $colours colours" >&2; exit 1; }
 echo "ok: debugger window, screenshot in $artifacts/debugger.png"

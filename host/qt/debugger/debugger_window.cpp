@@ -88,7 +88,7 @@ DebuggerWindow::DebuggerWindow(MachineControl& control)
   whole->addWidget(tabs_);
   setCentralWidget(whole);
   statusBar()->addWidget(state_);
-  resize(900, 760);
+  resize(780, 560);  // fits an 800x600 screen
 
   connect(&session_, &DebugSession::finished, this, &DebuggerWindow::Paused);
   connect(registers_, &RegisterView::edited, this, &DebuggerWindow::EditRegister);

@@ -31,8 +31,10 @@ void DebugSession::Attach() {
 void DebugSession::Run(Command command) {
   if (!Ready()) return;
   control_.BeginDebugRun();
+  command_done_ = false;
   worker_ = std::thread([this, command = std::move(command)] {
     const PauseEvent event = command(*debugger_);
+    command_done_ = true;
     QMetaObject::invokeMethod(
         this, [this, event] { Joined(event); }, Qt::QueuedConnection);
   });
@@ -47,7 +49,7 @@ void DebugSession::Joined(const PauseEvent& event) {
 
 void DebugSession::Pause() {
   if (!Running()) return;
-  debugger_->RequestPause();
+  if (!command_done_) debugger_->RequestPause();
   control_.ReleaseDebugRun();
   worker_.join();
   control_.EndDebugRun();

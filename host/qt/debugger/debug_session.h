@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -59,6 +60,7 @@ class DebugSession : public QObject {
   std::vector<Point> points_;
   std::vector<int> ids_;  // the debugger's id of each point while attached
   std::thread worker_;
+  std::atomic<bool> command_done_{false};  // a pause request after it would linger to the next command
 };
 
 }  // namespace tivaloren::qt

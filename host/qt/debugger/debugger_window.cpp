@@ -106,7 +106,7 @@ void DebuggerWindow::AddRunActions() {
     connect(action, &QAction::triggered, this, [this, command] { Execute(RunCommand(command)); });
     run_actions_.append(action);
   }
-  toggle_breakpoint_ = new QAction(QStringLiteral("ブレークポイントの切り替え(&B)"), this);
+  toggle_breakpoint_ = new QAction(QStringLiteral("ブレークポイントの切り替え(&G)"), this);
   toggle_breakpoint_->setShortcut(QKeySequence(Qt::Key_F9));
   connect(toggle_breakpoint_, &QAction::triggered, this, &DebuggerWindow::ToggleBreakpoint);
   run_actions_.append(toggle_breakpoint_);
@@ -116,7 +116,9 @@ void DebuggerWindow::AddRunActions() {
   toolbar->addActions(run_actions_);
 }
 
-// Pause stops either run; every other command runs the debugger from where the machine stands.
+// Pause stops either run; every other command runs the debugger from where the machine stands (a
+// running program pauses first). The commands stay enabled, as every menu item here does; one that
+// finds the debugger running does nothing.
 void DebuggerWindow::Execute(RunCommand command) {
   if (command == Pause) {
     if (session_.Running()) {
@@ -182,8 +184,6 @@ void DebuggerWindow::EditMemory(uint16_t address, uint8_t value) {
 void DebuggerWindow::Refresh() {
   const bool busy = Busy();
   shown_busy_ = busy;
-  for (QAction* action : run_actions_) action->setEnabled(!busy);
-  run_actions_.at(Pause)->setEnabled(busy);
   state_->setText(busy ? QStringLiteral("実行中") : QStringLiteral("一時停止中"));
   statusBar()->showMessage(busy ? QString() : last_pause_);
   points_->Show();

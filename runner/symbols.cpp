@@ -30,14 +30,19 @@ bool SymbolTable::Parse(const std::string& text, std::string& problem) {
                 ": expected NAME >XXXX FILE:LINE, as tivaloren-asm --symbols writes";
       return false;
     }
-    names_.try_emplace(value, name);
+    symbols_.try_emplace(value, Symbol{name, location});
   }
   return true;
 }
 
 const std::string* SymbolTable::NameOf(uint16_t value) const {
-  const auto found = names_.find(value);
-  return found == names_.end() ? nullptr : &found->second;
+  const auto found = symbols_.find(value);
+  return found == symbols_.end() ? nullptr : &found->second.name;
+}
+
+const std::string* SymbolTable::LocationOf(uint16_t value) const {
+  const auto found = symbols_.find(value);
+  return found == symbols_.end() ? nullptr : &found->second.location;
 }
 
 }  // namespace tivaloren::runner

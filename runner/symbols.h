@@ -1,5 +1,5 @@
 // The assembler's symbol file (--symbols), one symbol per line: NAME >XXXX file.asm:LINE. The trace
-// uses it to name addresses.
+// uses it to name addresses, the desktop debugger to label its disassembly.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,15 @@ class SymbolTable {
 
   // The first name the file gives this value, or nullptr.
   const std::string* NameOf(uint16_t value) const;
+  // Where that name is defined ("file.asm:12"), or nullptr.
+  const std::string* LocationOf(uint16_t value) const;
 
  private:
-  std::unordered_map<uint16_t, std::string> names_;
+  struct Symbol {
+    std::string name;
+    std::string location;
+  };
+  std::unordered_map<uint16_t, Symbol> symbols_;
 };
 
 }  // namespace tivaloren::runner

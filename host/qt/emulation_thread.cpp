@@ -53,6 +53,17 @@ void EmulationThread::Stop() {
   display_timer_.stop();
 }
 
+void EmulationThread::OpenForOutsideRun() {
+  reports_.Reopen();
+  pacer_.Resume();
+  display_timer_.start(DisplayIntervalMs());
+}
+
+void EmulationThread::ReleaseOutsideRun() {
+  reports_.Cancel();
+  pacer_.Interrupt();
+}
+
 void EmulationThread::ClearFrames() { frames_.Clear(); }
 
 // The loop honours the stop between instructions; a report waiting for its box and a pacing sleep
@@ -79,7 +90,22 @@ void EmulationThread::ReportMessage(const char* text) {
 }
 
 // The GUI thread takes the newest frame at the display's rate; frames in between are never shown.
-void EmulationThread::PresentFrame(const uint16_t* frame) { (void)frames_.Publish(frame); }
+// A copy of the VDP only when the debugger has asked for one: one flag test a frame otherwise.
+void EmulationThread::PresentFrame(const uint16_t* frame) {
+  (void)frames_.Publish(frame);
+  if (!vdp_wanted_.load(std::memory_order_relaxed) || !vdp_wanted_.exchange(false)) return;
+  const std::lock_guard lock(vdp_mutex_);
+  *vdp_copy_ = machine_->cpu.bus.Vdp;
+  vdp_copy_fresh_ = true;
+}
+
+bool EmulationThread::TakeVdpCopy(VdpChip& copy) {
+  const std::lock_guard lock(vdp_mutex_);
+  if (!vdp_copy_fresh_) return false;
+  copy = *vdp_copy_;
+  vdp_copy_fresh_ = false;
+  return true;
+}
 
 // Paced speeds sleep once per frame; unlimited gives up the time slice after every scanline.
 void EmulationThread::YieldTimeSlice() {

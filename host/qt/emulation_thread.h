@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "host/common/emulation_thread.h"
@@ -40,6 +42,19 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   // The box of report `id` has been closed: the thread goes on.
   void CloseReport(uint64_t id) { reports_.Close(id); }
 
+  // A run on a thread of the debugger's: the machine's host is this object and its reports and
+  // frames flow as from the own thread; Release cuts short its report and pacing waits.
+  void UseAsHost() { machine_->SetHost(this); }
+  void OpenForOutsideRun();
+  void ReleaseOutsideRun();
+  void EndOutsideRun() { display_timer_.stop(); }
+
+  // The debugger's viewers while the machine runs: a copy of the VDP is asked for, made at the next
+  // frame the machine presents (on the thread that runs it), and taken here; false when none has
+  // been made since the last take.
+  void WantVdpCopy() { vdp_wanted_.store(true, std::memory_order_relaxed); }
+  bool TakeVdpCopy(VdpChip& copy);
+
   // An index of host::FramePacer::kSpeeds; takes effect at the next frame, running or not.
   void SetSpeed(int index) { pacer_.SetSpeed(index); }
   int SpeedIndex() const { return pacer_.SpeedIndex(); }
@@ -69,6 +84,10 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   host::FramePacer pacer_;
   std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
   FrameExchange frames_;
+  std::atomic<bool> vdp_wanted_{false};
+  std::mutex vdp_mutex_;
+  std::unique_ptr<VdpChip> vdp_copy_ = std::make_unique<VdpChip>();  // made once: a frame allocates nothing
+  bool vdp_copy_fresh_ = false;
   ReportChannel reports_;
   host::EmulationThread thread_{*this, *this, *machine_};
 };

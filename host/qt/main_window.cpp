@@ -23,6 +23,7 @@
 #include "host/common/main_window_place.h"
 #include "host/common/menu_bar.h"
 #include "host/qt/about_box.h"
+#include "host/qt/debugger/debugger_window.h"
 #include "host/qt/screen_widget.h"
 #include "tivaloren_version.h"
 
@@ -56,7 +57,10 @@ MainWindow::MainWindow() : screen_(new ScreenWidget(this)), splash_(QStringLiter
 }
 
 // The thread must end before the machine's host and the window go away.
-MainWindow::~MainWindow() { StopEmulation(); }
+MainWindow::~MainWindow() {
+  StopEmulation();
+  debugger_.reset();
+}
 
 bool MainWindow::ShowFirstPicture() {
   if (CreateScreenSurface() != 0) return false;
@@ -98,6 +102,7 @@ void MainWindow::BuildMenus() {
   }
   AddSpeedSteps(speed_menu);
   MarkScreenSize();
+  AddDebugMenu();
   recent_separator_ = file_menu_->addSeparator();
   ShowRecentFiles();
 }
@@ -124,6 +129,26 @@ void MainWindow::AddSpeedSteps(QMenu* speed_menu) {
     speed_steps_->addAction(action);
     connect(action, &QAction::triggered, this, [this, index] { SetSpeed(index); });
   }
+}
+
+// This program's alone, after the settings: the debugger window and its run commands, whose keys
+// work here as in the debugger window.
+void MainWindow::AddDebugMenu() {
+  debug_menu_ = new QMenu(QStringLiteral("デバッグ(&D)"), this);
+  menuBar()->insertMenu(menuBar()->actions().last(), debug_menu_);
+  QAction* open = debug_menu_->addAction(QStringLiteral("デバッガを開く(&D)"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  connect(open, &QAction::triggered, this, &MainWindow::OpenDebugger);
+  debug_menu_->addSeparator();
+  debugger_ = std::make_unique<DebuggerWindow>(static_cast<MachineControl&>(*this));
+  debug_menu_->addActions(debugger_->RunActions());
+}
+
+DebuggerWindow* MainWindow::OpenDebugger() {
+  debugger_->show();
+  debugger_->raise();
+  debugger_->activateWindow();
+  return debugger_.get();
 }
 
 void MainWindow::SetSpeed(int index) {
@@ -179,7 +204,9 @@ void MainWindow::OpenRecent(const QString& path) {
 }
 
 void MainWindow::RomOpened(const std::string& path) {
-  recent_files_.Add(QFile::decodeName(path.c_str()));
+  rom_path_ = QFile::decodeName(path.c_str());
+  if (debugger_) debugger_->RomChanged();
+  recent_files_.Add(rom_path_);
   ShowRecentFiles();
 }
 
@@ -190,6 +217,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   StopEmulation();
+  if (debugger_) debugger_->close();
   QMainWindow::closeEvent(event);
   emit closed();
 }
@@ -248,12 +276,25 @@ bool MainWindow::ChooseRomFile(std::string& path) {
 
 bool MainWindow::EmulationRunning() const { return emulation_.Running(); }
 
-void MainWindow::StartEmulation() { emulation_.Start(); }
+// The program's own run takes the machine's host back from the debugger.
+void MainWindow::StartEmulation() {
+  if (debugger_) debugger_->Session().Detach();
+  emulation_.Start();
+}
 
+// A debugger's run stops too: Stop means the machine stands still.
 void MainWindow::StopEmulation() {
+  if (debugger_) debugger_->Session().Pause();
   emulation_.Stop();
   CloseReportBox();
 }
+
+void MainWindow::ReleaseDebugRun() {
+  emulation_.ReleaseOutsideRun();
+  CloseReportBox();
+}
+
+bool MainWindow::DebuggerRunning() const { return debugger_ && debugger_->Session().Running(); }
 
 // The surface is the frame store behind the screen; making it anew cannot fail here.
 int MainWindow::CreateScreenSurface() {

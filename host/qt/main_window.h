@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/common/emulator_commands.h"
+#include "host/qt/debugger/machine_control.h"
 #include "host/qt/emulation_thread.h"
 #include "host/qt/recent_files.h"
 
@@ -20,9 +22,10 @@ class QMessageBox;
 
 namespace tivaloren::qt {
 
+class DebuggerWindow;
 class ScreenWidget;
 
-class MainWindow : public QMainWindow, private host::HostPlatform {
+class MainWindow : public QMainWindow, private host::HostPlatform, private MachineControl {
   Q_OBJECT
 
  public:
@@ -40,6 +43,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return EmulationRunning(); }
   const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
+  bool DebuggerRunning() const;
 
   // An index of host::FramePacer::kSpeeds, marked in the menu.
   void SetSpeed(int index);
@@ -49,6 +53,9 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
 
   ScreenWidget* Screen() const { return screen_; }
   QMenu* FileMenu() const { return file_menu_; }
+  QMenu* DebugMenu() const { return debug_menu_; }
+  // Shows the debugger window, made on first use.
+  DebuggerWindow* OpenDebugger();
 
  signals:
   // The user closed the window: the program ends, whatever other windows are open.
@@ -62,6 +69,7 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
 
  private:
   void BuildMenus();
+  void AddDebugMenu();
   void AddCommandItem(QMenu* menu, const host::MenuEntry& entry);
   void AddSpeedSteps(QMenu* speed_menu);
   void MarkScreenSize();
@@ -83,6 +91,18 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   void SetScreenScale(int scale) override { SetScale(scale); }
   void RomOpened(const std::string& path) override;
 
+  // MachineControl
+  bool MachineRunning() const override { return EmulationRunning(); }
+  void PauseMachine() override { StopEmulation(); }
+  Machine& DebuggedMachine() override { return emulation_.machine(); }
+  QString RomPath() const override { return rom_path_; }
+  void UseProgramHost() override { emulation_.UseAsHost(); }
+  void BeginDebugRun() override { emulation_.OpenForOutsideRun(); }
+  void ReleaseDebugRun() override;
+  void EndDebugRun() override { emulation_.EndOutsideRun(); }
+  void WantVdpCopy() override { emulation_.WantVdpCopy(); }
+  bool TakeVdpCopy(VdpChip& copy) override { return emulation_.TakeVdpCopy(copy); }
+
   EmulationThread emulation_;
   host::EmulatorCommands commands_{*this, emulation_.machine(), host::OpenWhileRunning::StopsTheMachine};
   ScreenWidget* screen_;
@@ -95,6 +115,10 @@ class MainWindow : public QMainWindow, private host::HostPlatform {
   QList<QAction*> recent_actions_;
   QActionGroup* speed_steps_ = nullptr;
   QActionGroup* screen_sizes_ = nullptr;
+  QMenu* debug_menu_ = nullptr;
+  QString rom_path_;
+  // A window of its own (no parent), so the report boxes modal to this window leave it usable.
+  std::unique_ptr<DebuggerWindow> debugger_;
 };
 
 }  // namespace tivaloren::qt

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real window on an X server: placed at 200,120, the splash at the client origin while idle,
-# and a ROM named on the command line running at start. Skips (77) without Xvfb and its tools.
-# Usage: xvfb_screenshot_test.sh PATH/TO/tivaloren
+# a ROM named on the command line running at start, and the debugger window opened by its key and
+# paused, its screenshot kept in ARTIFACTS. Skips (77) without Xvfb and its tools.
+# Usage: xvfb_screenshot_test.sh PATH/TO/tivaloren ARTIFACTS
 set -euo pipefail
 
 app=$1
+artifacts=$(realpath -m "${2:-artifacts}")
 for tool in xvfb-run xauth xdotool xwininfo import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -94,5 +96,25 @@ printf '\x02\x00\x04\x87\xd8\x00\x8c\x02\x06\xc0\xd8\x00\x8c\x02\xd0\x60\x88\x02
 start "$work/green.rom"
 id=$(wait_window)
 expect_pixels "ROM from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00" "255 191" "#00FF00"
+
+# Ctrl+D opens the debugger beside the main window; Pause stops the machine and fills its views.
+xdotool windowfocus --sync "$id"
+xdotool key ctrl+d
+debugger=
+for _ in $(seq 100); do
+  debugger=$(xdotool search --onlyvisible --name '^デバッガ$' 2>/dev/null | head -1) || true
+  [[ -n $debugger ]] && break
+  sleep 0.1
+done
+[[ -n $debugger ]] || { echo "FAIL: Ctrl+D opened no debugger window" >&2; exit 1; }
+xdotool windowfocus --sync "$debugger"
+xdotool key Pause
+sleep 1
+mkdir -p "$artifacts"
+import -window "$debugger" "$artifacts/debugger.png"
+read -r width height colours < <(/usr/bin/convert "$artifacts/debugger.png" -format '%w %h %k\n' info:)
+((width >= 600 && height >= 400 && colours > 8)) ||
+  { echo "FAIL: the debugger's screenshot is ${width}x${height} with $colours colours" >&2; exit 1; }
+echo "ok: debugger window, screenshot in $artifacts/debugger.png"
 exit_through_menu "$id"
 echo "1 passed, 0 failed"

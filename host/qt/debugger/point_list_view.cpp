@@ -1,0 +1,110 @@
+#include "host/qt/debugger/point_list_view.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <utility>
+
+namespace tivaloren::qt {
+namespace {
+
+struct KindEntry {
+  WatchKind kind;
+  const char* text;
+  bool has_address;
+};
+constexpr std::array<KindEntry, 8> kKinds = {{{WatchKind::Breakpoint, "ブレークポイント (PC)", true},
+                                              {WatchKind::DataRead, "データ読み出し", true},
+                                              {WatchKind::DataWrite, "データ書き込み", true},
+                                              {WatchKind::DataAccess, "データ読み書き", true},
+                                              {WatchKind::VramWrite, "VRAM書き込み", true},
+                                              {WatchKind::VdpRegisterWrite, "VDPレジスタ書き込み", true},
+                                              {WatchKind::Report, "レポート", false},
+                                              {WatchKind::VerticalBlank, "垂直帰線", false}}};
+
+const KindEntry& EntryOf(WatchKind kind) {
+  for (const KindEntry& entry : kKinds)
+    if (entry.kind == kind) return entry;
+  return kKinds.front();
+}
+
+}  // namespace
+
+QString PointListView::KindText(WatchKind kind) { return QString::fromUtf8(EntryOf(kind).text); }
+
+PointListView::PointListView(DebugSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      table_(new QTableWidget(0, 2, this)),
+      kind_(new QComboBox(this)),
+      address_(new QLineEdit(this)),
+      add_(new QPushButton(QStringLiteral("追加"), this)),
+      delete_(new QPushButton(QStringLiteral("削除"), this)) {
+  table_->setHorizontalHeaderLabels({QStringLiteral("種類"), QStringLiteral("アドレス")});
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (const KindEntry& entry : kKinds) kind_->addItem(QString::fromUtf8(entry.text));
+  address_->setPlaceholderText(QStringLiteral("アドレス (16進)"));
+  connect(add_, &QPushButton::clicked, this, &PointListView::Add);
+  connect(delete_, &QPushButton::clicked, this, &PointListView::Delete);
+  connect(table_, &QTableWidget::cellChanged, this, &PointListView::Toggled);
+  auto* fields = new QHBoxLayout;
+  fields->addWidget(kind_);
+  fields->addWidget(address_);
+  fields->addWidget(add_);
+  fields->addWidget(delete_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(table_);
+  layout->addLayout(fields);
+}
+
+void PointListView::Show() {
+  filling_ = true;
+  const auto& points = session_.Points();
+  table_->setRowCount(static_cast<int>(points.size()));
+  for (int row = 0; row < static_cast<int>(points.size()); ++row) {
+    const DebugSession::Point& point = points[row];
+    auto* kind = new QTableWidgetItem(KindText(point.kind));
+    kind->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    kind->setCheckState(point.enabled ? Qt::Checked : Qt::Unchecked);
+    table_->setItem(row, 0, kind);
+    const QString address = EntryOf(point.kind).has_address
+                                ? QStringLiteral("%1").arg(point.address, 4, 16, QLatin1Char('0')).toUpper()
+                                : QString();
+    table_->setItem(row, 1, new QTableWidgetItem(address));
+  }
+  filling_ = false;
+}
+
+// An address that is not hex (for a kind that needs one) is marked and nothing is added.
+void PointListView::Add() {
+  const KindEntry& entry = kKinds.at(kind_->currentIndex());
+  bool ok = true;
+  unsigned address = 0;
+  if (entry.has_address) address = address_->text().trimmed().remove(QLatin1Char('>')).toUInt(&ok, 16);
+  ok = ok && address <= 0xFFFF;
+  address_->setStyleSheet(ok ? QString() : QStringLiteral("background: #fcc"));
+  if (!ok) return;
+  session_.AddPoint(entry.kind, static_cast<uint16_t>(address));
+  Show();
+}
+
+void PointListView::Delete() {
+  const int row = table_->currentRow();
+  if (row < 0) return;
+  session_.DeletePoint(static_cast<size_t>(row));
+  Show();
+}
+
+void PointListView::Toggled(int row, int column) {
+  if (filling_ || column != 0) return;
+  session_.SetPointEnabled(static_cast<size_t>(row), table_->item(row, 0)->checkState() == Qt::Checked);
+}
+
+}  // namespace tivaloren::qt

@@ -1,0 +1,46 @@
+// The breakpoints and watchpoints: each listed with a box to enable it, added by kind and address
+// (hex), deleted by selection.
+#pragma once
+
+#include <QWidget>
+
+#include "host/qt/debugger/debug_session.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tivaloren::qt {
+
+class PointListView : public QWidget {
+  Q_OBJECT
+
+ public:
+  PointListView(DebugSession& session, QWidget* parent = nullptr);
+
+  // Shows the session's points anew.
+  void Show();
+  static QString KindText(WatchKind kind);
+
+  QComboBox* KindField() const { return kind_; }
+  QLineEdit* AddressField() const { return address_; }
+  QPushButton* AddButton() const { return add_; }
+  QPushButton* DeleteButton() const { return delete_; }
+  QTableWidget* Table() const { return table_; }
+
+ private:
+  void Add();
+  void Delete();
+  void Toggled(int row, int column);
+
+  DebugSession& session_;
+  QTableWidget* table_;
+  QComboBox* kind_;
+  QLineEdit* address_;
+  QPushButton* add_;
+  QPushButton* delete_;
+  bool filling_ = false;
+};
+
+}  // namespace tivaloren::qt

@@ -155,24 +155,6 @@ Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uin
   return step;
 }
 
-Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit) {
-  RunGroup& group = cpu.group;
-  group.stop_request = &stop_request;
-  group.x_chain_limit = x_chain_limit;
-  group.machine_stop = StopReason::None;
-  group.left = 1;
-  group.cut = 0;
-  cpu.WorkspacePointerWritten();
-  FetchAndExecute(cpu);
-  group.stop_request = nullptr;
-  LoopStep step{.vertical_blank = false, .machine_stop = group.machine_stop};
-  if (++timing.line_position < InstructionsPerLine) return step;
-  timing.line_position = 0;
-  step.vertical_blank = TickScanline();
-  if (host_) host_->YieldTimeSlice();
-  return step;
-}
-
 StopReason Machine::ResetAndRun(RunControl& control, InstructionObserver* observer) {
   Reset();
   return observer ? Run(control, *observer) : Run(control);

@@ -35,7 +35,9 @@ prefix=build/wine-prefix
 recipe=$(cat tests/wine/make-prefix.sh tests/wine/wine-ja.reg.txt <(/usr/lib/wine/wine64 --version) | sha256sum)
 if [[ ! -f $prefix/.recipe || $(cat "$prefix/.recipe") != "$recipe" ]]; then
   echo "== Wine prefix"
-  sh tests/wine/make-prefix.sh "$prefix"
+  # A first boot of Wine on a busy machine now and then fails to load its own kernel32.dll; the
+  # prefix is made from scratch each time, so one more try is clean.
+  sh tests/wine/make-prefix.sh "$prefix" || { echo "== Wine prefix, again"; sh tests/wine/make-prefix.sh "$prefix"; }
   echo "$recipe" >"$prefix/.recipe"
 fi
 

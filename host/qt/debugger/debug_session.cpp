@@ -6,6 +6,7 @@ namespace tivaloren::qt {
 
 DebugSession::DebugSession(MachineControl& control, QObject* parent) : QObject(parent), control_(control) {
   qRegisterMetaType<PauseEvent>("tivaloren::PauseEvent");
+  connect(&done_poll_, &QTimer::timeout, this, &DebugSession::Joined);
 }
 
 DebugSession::~DebugSession() { Detach(); }
@@ -32,25 +33,28 @@ void DebugSession::Run(Command command) {
   if (!Ready()) return;
   control_.BeginDebugRun();
   command_done_ = false;
+  // The GUI thread looks for the end rather than being called from the worker: the join is then the
+  // one hand-over of the result, which every race checker sees.
   worker_ = std::thread([this, command = std::move(command)] {
-    const PauseEvent event = command(*debugger_);
+    result_ = command(*debugger_);
     command_done_ = true;
-    QMetaObject::invokeMethod(
-        this, [this, event] { Joined(event); }, Qt::QueuedConnection);
   });
+  done_poll_.start(5);
 }
 
-void DebugSession::Joined(const PauseEvent& event) {
-  if (!worker_.joinable()) return;  // Pause has joined it already
+void DebugSession::Joined() {
+  if (!command_done_ || !worker_.joinable()) return;  // still running, or Pause has joined it already
+  done_poll_.stop();
   worker_.join();
   control_.EndDebugRun();
-  emit finished(event);
+  emit finished(result_);
 }
 
 void DebugSession::Pause() {
   if (!Running()) return;
   if (!command_done_) debugger_->RequestPause();
   control_.ReleaseDebugRun();
+  done_poll_.stop();
   worker_.join();
   control_.EndDebugRun();
 }

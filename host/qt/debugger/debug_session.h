@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ class DebugSession : public QObject {
 
  private:
   void Attach();
-  void Joined(const PauseEvent& event);
+  void Joined();
 
   MachineControl& control_;
   std::unique_ptr<Debugger> debugger_;
@@ -61,6 +62,8 @@ class DebugSession : public QObject {
   std::vector<int> ids_;  // the debugger's id of each point while attached
   std::thread worker_;
   std::atomic<bool> command_done_{false};  // a pause request after it would linger to the next command
+  PauseEvent result_;                      // written by the worker, read once it has been joined
+  QTimer done_poll_;                       // looks for the end of a command on the GUI thread
 };
 
 }  // namespace tivaloren::qt

@@ -45,6 +45,12 @@ class ReportBoxes final : public MachineHost {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return shown_ > after; });
   }
+  // A box of the current run is up and unanswered (a count read after the start could already
+  // include it, and then no later box would ever come).
+  void WaitForOpenBox() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return shown_ > answered_; });
+  }
   void Release() {
     std::lock_guard lock(mutex_);
     released_ = true;
@@ -139,13 +145,12 @@ TEST_F(ReportStormTest, ReportsComeOneAtATimeUntilTheStop) {
 
 TEST_F(ReportStormTest, StopRestartAndExitReachTheMachineDuringTheStorm) {
   ASSERT_TRUE(thread_.Start());
-  boxes_.WaitForBox(0);
+  boxes_.WaitForOpenBox();
   commands_.Execute(CommandRestart);
   EXPECT_TRUE(thread_.Running());
   EXPECT_EQ(threads_.started, 2);
   EXPECT_EQ(threads_.ended, 1);
-  const uint64_t before_restart_boxes = boxes_.Shown();
-  boxes_.WaitForBox(before_restart_boxes);  // the new run reports again
+  boxes_.WaitForOpenBox();  // the new run reports again
 
   commands_.Execute(CommandStop);
   EXPECT_FALSE(thread_.Running());
@@ -155,7 +160,7 @@ TEST_F(ReportStormTest, StopRestartAndExitReachTheMachineDuringTheStorm) {
   EXPECT_FALSE(thread_.Running());
 
   ASSERT_TRUE(thread_.Start());
-  boxes_.WaitForBox(boxes_.Shown());
+  boxes_.WaitForOpenBox();
   commands_.Execute(CommandExit);
   EXPECT_FALSE(thread_.Running());
   EXPECT_TRUE(platform_.closed);

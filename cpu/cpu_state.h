@@ -15,19 +15,21 @@ struct Cpu;
 // Each handler gets the CPU and the instruction word it was dispatched on (the word in IR).
 using InstructionHandler = void (*)(unsigned ir, Cpu& cpu);
 
-// A ROM word decoded once, while the machine is paused: the word, its handler, where the next
-// instruction starts and the words that follow it. Its handler takes everything from here and
-// reads nothing from the ROM image. Within a run of decoded words PC and IR are not written: a
-// handler hands over the next decoded word, and the loop writes PC and IR when the run of decoded
-// words ends. A handler that cannot hand one over (a jump out of the ROM image, a form that runs
-// its direct handler) writes PC and IR itself and returns nullptr.
+// A ROM word decoded once, while the machine is paused: the word, its handler, its register fields
+// and the words that follow it. Its handler takes everything from here and reads nothing from the
+// ROM image. Within a run of decoded words PC and IR are not written: each handler counts itself
+// off the group and, while the group lasts, runs the next decoded word itself (a tail call); the
+// loop writes PC when the run of decoded words ends, the last handler IR. A handler that cannot
+// hand one over (a jump out of the ROM image, a form that runs its direct handler) writes PC and IR
+// itself and returns nullptr.
 struct DecodedWord;
 using DecodedHandler = const DecodedWord* (*)(const DecodedWord& word, Cpu& cpu);
 
 struct DecodedWord {
   DecodedHandler run;
   uint16_t ir;
-  uint16_t next_pc;      // past the extension words the handler takes from here
+  uint8_t source_register;       // bits 3-0
+  uint8_t destination_register;  // bits 9-6
   uint16_t operands[2];  // the extension words; for a jump, its target and 1 if that is a decoded word
 };
 
@@ -54,10 +56,9 @@ enum class Path : uint8_t { Checking, Direct };
 struct DispatchTables {
   InstructionHandler checking[65536];
   InstructionHandler direct[65536];
-  // For words in the ROM image: the handler of the decoded word and how many words it takes
-  // (itself and the extension words it takes from the decoded word).
+  // For words in the ROM image: the handler of the decoded word.
   DecodedHandler decoded[65536];
-  uint8_t decoded_length[65536];
+  bool jump[65536];  // a jump, whose target is resolved when it is decoded
 
   static const DispatchTables& Get();
 };
@@ -216,24 +217,41 @@ inline const DecodedWord* DecodedWordAtPc(const Cpu& cpu) {
   return index < cpu.decoded_limit ? &cpu.decoded.words[index] : nullptr;
 }
 
-// The instructions of the plain loop's group: decoded words where they can run, the general path
-// elsewhere.
+// The instructions of the plain loop's group: decoded words where they can run (each runs on to
+// the next while the group lasts), the general path elsewhere.
 inline void RunGroupDecoded(Cpu& cpu) {
   const DecodedWord* next = nullptr;
-  const DecodedWord* last = nullptr;
   do {
     if (next == nullptr) next = DecodedWordAtPc(cpu);
     if (next != nullptr) [[likely]] {
-      last = next;
       next = next->run(*next, cpu);
     } else {
       FetchAndExecute(cpu);
+      --cpu.group.left;
     }
-  } while (--cpu.group.left != 0);
-  if (next != nullptr) {
-    cpu.PC = static_cast<uint16_t>(0x4000 + 2 * (next - cpu.decoded.words));
-    cpu.IR = last->ir;
-  }
+  } while (cpu.group.left != 0);
+  if (next != nullptr) cpu.PC = static_cast<uint16_t>(0x4000 + 2 * (next - cpu.decoded.words));
+}
+
+// A decoded word has run: it counts itself off the group and runs the next one while the group
+// lasts; the last of the group leaves its word in IR and the next one to the loop.
+[[gnu::always_inline]] inline const DecodedWord* HandOver(const DecodedWord& done, const DecodedWord* next,
+                                                          Cpu& cpu) {
+  if (--cpu.group.left != 0) [[likely]]
+    return next->run(*next, cpu);
+  cpu.IR = done.ir;
+  return next;
+}
+
+// A decoded word that has left PC and IR for the general path counts itself off the group.
+[[gnu::always_inline]] inline const DecodedWord* ReturnToGeneralPath(Cpu& cpu) {
+  --cpu.group.left;
+  return nullptr;
+}
+
+// The address of a decoded word.
+inline uint16_t DecodedWordAddress(const Cpu& cpu, const DecodedWord& word) {
+  return static_cast<uint16_t>(0x4000 + 2 * (&word - cpu.decoded.words));
 }
 
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its

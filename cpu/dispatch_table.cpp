@@ -13,38 +13,30 @@ constinit const FlagTables Flags = MakeFlagTables();
 // A decoded word whose form has no handler of its own runs its direct handler, which fetches its
 // extension words from the ROM image.
 const DecodedWord* RunDirectHandler(const DecodedWord& word, Cpu& cpu) {
-  cpu.PC = word.next_pc;
+  cpu.PC = DecodedWordAddress(cpu, word) + 2;
   cpu.IR = word.ir;
   cpu.tables->direct[word.ir](word.ir, cpu);
-  return nullptr;
+  return ReturnToGeneralPath(cpu);
 }
 
 // The words whose extension words may lie past the ROM image.
 const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
-  cpu.PC = static_cast<uint16_t>(word.next_pc - 2);
+  cpu.PC = DecodedWordAddress(cpu, word);
   FetchAndExecute(cpu);
-  return nullptr;
-}
-
-bool IsJump(uint16_t ir) {
-  const InstructionInfo* info = FindInstruction(ir);
-  return info != nullptr && info->format == InstructionFormat::Jump;
+  return ReturnToGeneralPath(cpu);
 }
 
 void Build(DispatchTables& tables) {
   for (InstructionHandler& entry : tables.checking) entry = IllegalOpcode;
   for (InstructionHandler& entry : tables.direct) entry = IllegalOpcode;
   for (DecodedHandler& entry : tables.decoded) entry = RunDirectHandler;
-  for (uint8_t& length : tables.decoded_length) length = 1;
   for (const InstructionInfo& info : InstructionSet()) {
     for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
       const auto w = static_cast<uint16_t>(word);
       tables.checking[word] = info.handler.For(w, Path::Checking);
       tables.direct[word] = info.handler.For(w, Path::Direct);
-      if (const DecodedHandler decoded = info.handler.DecodedFor(w)) {
-        tables.decoded[word] = decoded;
-        tables.decoded_length[word] = static_cast<uint8_t>(InstructionWordCount(info, w));
-      }
+      if (const DecodedHandler decoded = info.handler.DecodedFor(w)) tables.decoded[word] = decoded;
+      tables.jump[word] = info.format == InstructionFormat::Jump;
     }
   }
 }
@@ -98,10 +90,10 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
   const bool decodable = index < DecodedLimit;
   word.run = decodable ? cpu.tables->decoded[ir] : RunOnGeneralPath;
   word.ir = ir;
-  const unsigned length = decodable ? cpu.tables->decoded_length[ir] : 1;
-  word.next_pc = static_cast<uint16_t>(0x4000 + 2 * (index + length));
-  if (IsJump(ir)) {
-    const auto target = static_cast<uint16_t>(word.next_pc + 2 * static_cast<int8_t>(ir & 0xFF));
+  word.source_register = ir & 15;
+  word.destination_register = (ir >> 6) & 15;
+  if (cpu.tables->jump[ir]) {
+    const auto target = static_cast<uint16_t>(0x4000 + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
     word.operands[0] = target;
     word.operands[1] = target - 0x4000u <= 2 * DecodedRom::Size;
   } else {

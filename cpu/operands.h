@@ -87,7 +87,7 @@ template <unsigned Length, typename Body>
 [[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspace(const DecodedWord& word, Cpu& cpu,
                                                                       Body body) {
   body(DecodedWorkspace{cpu, cpu.cached_registers, cpu.cached_wp, word});
-  return &word + Length;
+  return HandOver(word, &word + Length, cpu);
 }
 
 // Caches wp when its workspace lies wholly on chip; false otherwise.

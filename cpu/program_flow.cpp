@@ -36,11 +36,11 @@ void Jump(unsigned ir, Cpu& cpu) {
 // The target was resolved when the word was decoded.
 template <auto Taken>
 const DecodedWord* JumpDecoded(const DecodedWord& word, Cpu& cpu) {
-  if (!Taken(cpu)) return &word + 1;
-  if (word.operands[1] != 0) return &word + 1 + static_cast<int8_t>(word.ir & 0xFF);
+  if (!Taken(cpu)) return HandOver(word, &word + 1, cpu);
+  if (word.operands[1] != 0) return HandOver(word, &word + 1 + static_cast<int8_t>(word.ir & 0xFF), cpu);
   cpu.PC = word.operands[0];
   cpu.IR = word.ir;
-  return nullptr;
+  return ReturnToGeneralPath(cpu);
 }
 
 // A jump gains nothing from the direct path.

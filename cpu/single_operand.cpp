@@ -123,7 +123,7 @@ template <typename Op, unsigned Ts, Path P>
 template <typename Op, unsigned Ts>
 [[gnu::flatten]] const DecodedWord* SingleOperandDecoded(const DecodedWord& word, Cpu& cpu) {
   return WithDecodedWorkspace<1 + (Ts == 2)>(word, cpu, [&word]<typename Ws>(const Ws& ws) {
-    const unsigned n = word.ir & 15;
+    const unsigned n = word.source_register;
     Op::Apply(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
 }

@@ -96,9 +96,7 @@ constexpr bool ReadsDestination() {
 // Source read before destination read, both after resolution. Registers are read and written in
 // place through the workspace; only memory operands go through the bus.
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
-[[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws, unsigned ir) {
-  const unsigned ns = ir & 15;
-  const unsigned nd = (ir >> 6) & 15;
+[[gnu::always_inline]] inline void TwoOperandIn(const Ws& ws, unsigned ns, unsigned nd) {
   const uint16_t src = EffectiveAddress<Ts>(ws, ns, Byte ? 1 : 2);
   const uint16_t dst = EffectiveAddress<Td>(ws, nd, Byte ? 1 : 2);
   if constexpr (Byte) {
@@ -115,14 +113,16 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, typename Ws>
 template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
 [[gnu::flatten]] void TwoOperand(unsigned ir, Cpu& cpu) {
   WithWorkspaceOn<P, Ts == 2 || Td == 2>(
-      cpu, [ir](const auto& ws) __attribute__((always_inline)) { TwoOperandIn<Op, Byte, Ts, Td>(ws, ir); });
+      cpu, [ir](const auto& ws) __attribute__((always_inline)) {
+        TwoOperandIn<Op, Byte, Ts, Td>(ws, ir & 15, (ir >> 6) & 15);
+      });
 }
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
 [[gnu::flatten]] const DecodedWord* TwoOperandDecoded(const DecodedWord& word, Cpu& cpu) {
   return WithDecodedWorkspace<1 + (Ts == 2) + (Td == 2)>(
       word, cpu, [&word](const auto& ws) __attribute__((always_inline)) {
-        TwoOperandIn<Op, Byte, Ts, Td>(ws, word.ir);
+        TwoOperandIn<Op, Byte, Ts, Td>(ws, word.source_register, word.destination_register);
       });
 }
 
@@ -224,8 +224,8 @@ template <typename Op, Path P>
 
 template <typename Op>
 [[gnu::flatten]] const DecodedWord* ImmediateDecoded(const DecodedWord& word, Cpu& cpu) {
-  return WithDecodedWorkspace<2>(word, cpu,
-                                 [&word](const auto& ws) { Op::Apply(ws, word.ir & 15u, ws.Fetch()); });
+  return WithDecodedWorkspace<2>(
+      word, cpu, [&word](const auto& ws) { Op::Apply(ws, word.source_register, ws.Fetch()); });
 }
 
 template <typename Op>

@@ -22,6 +22,10 @@ inline constexpr unsigned ByteLane = std::endian::native == std::endian::little 
   return reinterpret_cast<const uint8_t*>(words)[offset ^ ByteLane];
 }
 
+// The low window of the on-chip RAM, where workspaces and most variables lie.
+[[gnu::always_inline]] inline bool InLowOnChipWindow(uint16_t address) {
+  return (address & 0xFFFEu) - 0xF000u < 0xFAu;
+}
 [[gnu::always_inline]] inline bool InOnChipRam(uint16_t address) {
   return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
 }
@@ -63,6 +67,13 @@ struct Bus {
     return ReadWord(address);
   }
 
+  // The word or byte at an address known to lie in the low on-chip window.
+  [[gnu::always_inline]] uint16_t& OnChipWordAt(uint16_t address) {
+    return OnChipRam[((address & 0xFFFEu) - 0xF000u) >> 1];
+  }
+  [[gnu::always_inline]] uint8_t& OnChipByteAt(uint16_t address) {
+    return ByteOf(OnChipRam, address - 0xF000u);
+  }
   [[gnu::always_inline]] void WriteWord(uint16_t address, uint16_t value) {
     const unsigned even = address & 0xFFFEu;
     if (even - 0xF000u < 0xFAu) {

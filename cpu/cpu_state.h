@@ -52,13 +52,24 @@ inline constexpr int CruBitCount = 4096;
 // itself. A form that gains nothing uses one handler for both.
 enum class Path : uint8_t { Checking, Direct };
 
+// Decoded ROM words know one addressing mode more than the instruction word: a symbolic operand
+// (mode 2, register 0) whose address lies in the on-chip RAM, resolved when the word is decoded.
+inline constexpr unsigned SymbolicOnChip = 4;
+inline constexpr unsigned DecodedModes = 5;
+
+// The resolve bits of a word.
+inline constexpr uint8_t ResolveJump = 1;
+inline constexpr uint8_t ResolveSymbolicSource = 2;       // the first extension word
+inline constexpr uint8_t ResolveSymbolicDestination = 4;  // the extension word after the source's
+
 // The dispatch tables never change once built: one pair per process, shared by every CPU.
 struct DispatchTables {
   InstructionHandler checking[65536];
   InstructionHandler direct[65536];
   // For words in the ROM image: the handler of the decoded word.
   DecodedHandler decoded[65536];
-  bool jump[65536];  // a jump, whose target is resolved when it is decoded
+  // What decoding a word must resolve: a jump's target, or a symbolic operand's address.
+  uint8_t resolve[65536];
 
   static const DispatchTables& Get();
 };

@@ -26,6 +26,16 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
   return ReturnToGeneralPath(cpu);
 }
 
+// Symbolic operands (mode 2, register 0) of a form that runs decoded: their address is constant.
+uint8_t SymbolicOperands(const InstructionInfo& info, uint16_t w) {
+  const bool two_operand = info.format == InstructionFormat::TwoOperand;
+  if (!two_operand && info.format != InstructionFormat::SingleOperand) return 0;
+  if (info.handler.DecodedFor(w) == nullptr) return 0;
+  uint8_t bits = (w & 0x3F) == 0x20 ? ResolveSymbolicSource : 0;
+  if (two_operand && (w & 0xFC0) == 0x800) bits |= ResolveSymbolicDestination;
+  return bits;
+}
+
 void Build(DispatchTables& tables) {
   for (InstructionHandler& entry : tables.checking) entry = IllegalOpcode;
   for (InstructionHandler& entry : tables.direct) entry = IllegalOpcode;
@@ -36,7 +46,7 @@ void Build(DispatchTables& tables) {
       tables.checking[word] = info.handler.For(w, Path::Checking);
       tables.direct[word] = info.handler.For(w, Path::Direct);
       if (const DecodedHandler decoded = info.handler.DecodedFor(w)) tables.decoded[word] = decoded;
-      tables.jump[word] = info.format == InstructionFormat::Jump;
+      tables.resolve[word] = info.format == InstructionFormat::Jump ? ResolveJump : SymbolicOperands(info, w);
     }
   }
 }
@@ -82,7 +92,16 @@ void Cpu::SetWorkspacePointer(uint16_t wp) {
   decoded_limit = on_chip ? DecodedLimit : 0;
 }
 
-// A jump's target is resolved here; a target within the decoded words is handed over directly.
+// A symbolic operand whose address lies in the on-chip RAM reaches that word directly.
+DecodedHandler WithSymbolicOperandsResolved(uint16_t ir, uint8_t resolve, const uint16_t* extension_words) {
+  const bool source_on_chip = (resolve & ResolveSymbolicSource) && InLowOnChipWindow(extension_words[0]);
+  const uint16_t destination = extension_words[(resolve & ResolveSymbolicSource) ? 1 : 0];
+  const bool destination_on_chip = (resolve & ResolveSymbolicDestination) && InLowOnChipWindow(destination);
+  return FindInstruction(ir)->handler.DecodedFor(ir, source_on_chip, destination_on_chip);
+}
+
+// A jump's target is resolved here (a target within the decoded words is handed over directly), and
+// so are symbolic operands in the on-chip RAM.
 void DecodeRomWord(Cpu& cpu, unsigned index) {
   const uint16_t* rom = cpu.bus.RomImage;
   const uint16_t ir = index < DecodedRom::Size ? rom[index] : 0;
@@ -92,13 +111,15 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
   word.ir = ir;
   word.source_register = ir & 15;
   word.destination_register = (ir >> 6) & 15;
-  if (cpu.tables->jump[ir]) {
+  const uint8_t resolve = cpu.tables->resolve[ir];
+  if (resolve & ResolveJump) {
     const auto target = static_cast<uint16_t>(0x4000 + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
     word.operands[0] = target;
     word.operands[1] = target - 0x4000u <= 2 * DecodedRom::Size;
   } else {
     word.operands[0] = decodable ? rom[index + 1] : 0;
     word.operands[1] = decodable ? rom[index + 2] : 0;
+    if (decodable && resolve != 0) word.run = WithSymbolicOperandsResolved(ir, resolve, word.operands);
   }
   if (index < DecodedRom::Size) cpu.decoded.source[index] = ir;
 }

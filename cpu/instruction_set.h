@@ -30,13 +30,19 @@ enum class InstructionFormat : uint8_t {
 // The handlers of one instruction, for each path. Forms with general operands have one per
 // addressing-mode combination, so the modes are decoded once, when the dispatch table is built: 16
 // for two-operand forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form
-// has one. Forms that run often also have handlers for decoded ROM words; the others run there
-// through their direct handler.
+// has one. Forms that run often also have handlers for decoded ROM words, with one more mode: a
+// symbolic operand whose address lies in the on-chip RAM, resolved when the word is decoded (25
+// variants, index Td * 5 + Ts, or 5); the other forms run there through their direct handler.
+constexpr size_t DecodedVariantCount(size_t n) {
+  if (n == 16) return DecodedModes * DecodedModes;
+  return n == 4 ? DecodedModes : n;
+}
+
 template <size_t N>
 struct PathHandlers {
   std::array<InstructionHandler, N> checking;
   std::array<InstructionHandler, N> direct;
-  std::array<DecodedHandler, N> decoded = {};
+  std::array<DecodedHandler, DecodedVariantCount(N)> decoded = {};
 };
 
 // For forms that gain nothing from the direct path.
@@ -61,8 +67,22 @@ class HandlerChoice {
     const InstructionHandler* variants = path == Path::Direct ? direct_ : checking_;
     return variants ? variants[Variant(word)] : single_;
   }
-  // nullptr for a form without handlers for decoded words.
-  DecodedHandler DecodedFor(uint16_t word) const { return decoded_ ? decoded_[Variant(word)] : nullptr; }
+  // nullptr for a form without handlers for decoded words. A symbolic source or destination whose
+  // address lies in the on-chip RAM takes the variant that reaches that RAM word directly.
+  DecodedHandler DecodedFor(uint16_t word, bool source_on_chip = false,
+                            bool destination_on_chip = false) const {
+    if (decoded_ == nullptr) return nullptr;
+    const unsigned ts = source_on_chip ? SymbolicOnChip : (word >> 4) & 3;
+    const unsigned td = destination_on_chip ? SymbolicOnChip : (word >> 10) & 3;
+    switch (count_) {
+      case 16:
+        return decoded_[td * DecodedModes + ts];
+      case 4:
+        return decoded_[ts];
+      default:
+        return decoded_[0];
+    }
+  }
 
  private:
   size_t Variant(uint16_t word) const {

@@ -130,7 +130,9 @@ template <Path P, bool ExtensionWords, typename Body>
 // auto-increment of that mode. Handlers are instantiated per mode, so the mode is a constant there.
 template <unsigned Mode, typename Ws>
 [[gnu::always_inline]] inline uint16_t EffectiveAddress(const Ws& ws, unsigned n, uint16_t step) {
-  if constexpr (Mode == 0) {
+  if constexpr (Mode == SymbolicOnChip) {
+    return ws.Fetch();
+  } else if constexpr (Mode == 0) {
     return ws.Address(n);
   } else if constexpr (Mode == 1) {
     return ws.Read(n);
@@ -179,9 +181,11 @@ inline uint16_t SourceAddressAtRunTime(Cpu& cpu, unsigned ir) {
 }
 
 // A general operand's value: a register in mode 0 is read in place, anything else at its address.
+// A symbolic operand resolved to the on-chip RAM is a plain store: read and written in place.
 template <unsigned Mode, typename Ws>
 [[gnu::always_inline]] inline uint16_t ReadOperandWord(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.Read(n);
+  if constexpr (Mode == SymbolicOnChip) return ws.cpu.bus.OnChipWordAt(address);
   return ws.cpu.bus.ReadWord(address);
 }
 
@@ -190,6 +194,8 @@ template <unsigned Mode, typename Ws>
                                                     uint16_t value) {
   if constexpr (Mode == 0) {
     ws.Write(n, value);
+  } else if constexpr (Mode == SymbolicOnChip) {
+    ws.cpu.bus.OnChipWordAt(address) = value;
   } else {
     ws.cpu.bus.WriteWord(address, value);
   }
@@ -198,6 +204,7 @@ template <unsigned Mode, typename Ws>
 template <unsigned Mode, typename Ws>
 [[gnu::always_inline]] inline uint8_t ReadOperandByte(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.ReadByteOf(n);
+  if constexpr (Mode == SymbolicOnChip) return ws.cpu.bus.OnChipByteAt(address);
   return ws.cpu.bus.ReadByte(address);
 }
 
@@ -206,10 +213,15 @@ template <unsigned Mode, typename Ws>
                                                     uint8_t value) {
   if constexpr (Mode == 0) {
     ws.WriteByteOf(n, value);
+  } else if constexpr (Mode == SymbolicOnChip) {
+    ws.cpu.bus.OnChipByteAt(address) = value;
   } else {
     ws.cpu.bus.WriteByte(address, value);
   }
 }
+
+// Modes whose operand takes an extension word.
+constexpr bool TakesExtensionWord(unsigned mode) { return mode == 2 || mode == SymbolicOnChip; }
 
 inline constexpr uint16_t WordSign = 0x8000;
 inline constexpr uint16_t ByteSign = 0x0080;

@@ -122,7 +122,7 @@ template <typename Op, unsigned Ts, Path P>
 
 template <typename Op, unsigned Ts>
 [[gnu::flatten]] const DecodedWord* SingleOperandDecoded(const DecodedWord& word, Cpu& cpu) {
-  return WithDecodedWorkspace<1 + (Ts == 2)>(word, cpu, [&word]<typename Ws>(const Ws& ws) {
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts)>(word, cpu, [&word]<typename Ws>(const Ws& ws) {
     const unsigned n = word.source_register;
     Op::Apply(Operand<Ts, Ws>{ws, n, EffectiveAddress<Ts>(ws, n, 2)});
   });
@@ -130,12 +130,16 @@ template <typename Op, unsigned Ts>
 
 template <typename Op>
 constexpr SourceHandlers SingleOperandVariants() {
-  return []<std::size_t... Ts>(std::index_sequence<Ts...>) {
+  SourceHandlers handlers = []<std::size_t... Ts>(std::index_sequence<Ts...>) {
     return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...},
-                          {&SingleOperand<Op, Ts, Path::Direct>...},
-                          {&SingleOperandDecoded<Op, Ts>...}};
+                          {&SingleOperand<Op, Ts, Path::Direct>...}};
   }
   (std::make_index_sequence<4>());
+  handlers.decoded = []<std::size_t... Ts>(std::index_sequence<Ts...>) {
+    return decltype(handlers.decoded){&SingleOperandDecoded<Op, Ts>...};
+  }
+  (std::make_index_sequence<DecodedModes>());
+  return handlers;
 }
 
 // Rd holds the high half and the word after it the low half; for R15 that word lies past the

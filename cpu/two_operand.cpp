@@ -120,7 +120,7 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td, Path P>
 
 template <typename Op, bool Byte, unsigned Ts, unsigned Td>
 [[gnu::flatten]] const DecodedWord* TwoOperandDecoded(const DecodedWord& word, Cpu& cpu) {
-  return WithDecodedWorkspace<1 + (Ts == 2) + (Td == 2)>(
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts) + TakesExtensionWord(Td)>(
       word, cpu, [&word](const auto& ws) __attribute__((always_inline)) {
         TwoOperandIn<Op, Byte, Ts, Td>(ws, word.source_register, word.destination_register);
       });
@@ -128,12 +128,16 @@ template <typename Op, bool Byte, unsigned Ts, unsigned Td>
 
 template <typename Op, bool Byte>
 constexpr TwoOperandHandlers TwoOperandVariants() {
-  return []<std::size_t... I>(std::index_sequence<I...>) {
+  TwoOperandHandlers handlers = []<std::size_t... I>(std::index_sequence<I...>) {
     return TwoOperandHandlers{{&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Checking>...},
-                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...},
-                              {&TwoOperandDecoded<Op, Byte, I & 3, (I >> 2)>...}};
+                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...}};
   }
   (std::make_index_sequence<16>());
+  handlers.decoded = []<std::size_t... I>(std::index_sequence<I...>) {
+    return decltype(handlers.decoded){&TwoOperandDecoded<Op, Byte, I % DecodedModes, I / DecodedModes>...};
+  }
+  (std::make_index_sequence<DecodedModes * DecodedModes>());
+  return handlers;
 }
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.

@@ -59,10 +59,16 @@ class DecodedRomTest : public CpuTest {
 
 // Each word once from the same state on both machines: registers holding on-chip addresses,
 // patterned RAM, extension words after it in the ROM image. The state is set and compared in place
-// (a whole snapshot per word would take a minute). Stops at the first few differing words.
+// (a whole snapshot per word would take a minute). Stops at the first few differing words. The
+// extension words put symbolic operands outside the on-chip RAM, in it (at odd and even addresses,
+// at the window's last word) and just past it, where decoding resolves them differently.
 TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
+  struct ExtensionWords {
+    uint16_t first, second;
+  };
+  const ExtensionWords extension_words[] = {{0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00}};
   const VdpChip reset_vdp = vdp;
-  const auto prepare = [&reset_vdp](Machine& m, uint16_t word) {
+  const auto prepare = [&reset_vdp](Machine& m, uint16_t word, ExtensionWords extension) {
     Cpu& c = m.cpu;
     for (unsigned i = 0; i < OnChipRamSize / 2; ++i) {
       c.bus.OnChipRam[i] = static_cast<uint16_t>(0x9C31 * (i + 7));
@@ -70,8 +76,8 @@ TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
     for (unsigned n = 0; n < 16; ++n) c.bus.OnChipRam[n] = static_cast<uint16_t>(0xF020 + 6 * n + (n & 1));
     c.bus.OnChipRam[0] = 0x0003;  // shift counts from R0
     c.bus.RomImage[1] = word;
-    c.bus.RomImage[2] = 0x0012;
-    c.bus.RomImage[3] = 0xF044;
+    c.bus.RomImage[2] = extension.first;
+    c.bus.RomImage[3] = extension.second;
     c.bus.Vdp = reset_vdp;
     std::fill(std::begin(c.CruBits), std::end(c.CruBits), 0);
     static_cast<CpuRegisters&>(c) =
@@ -80,23 +86,26 @@ TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
   };
   int differing = 0;
   NoObserver observer;
-  for (uint32_t word = 0; word < 0x10000 && differing < 5; ++word) {
-    const auto w = static_cast<uint16_t>(word);
-    prepare(machine, w);
-    prepare(general, w);
-    host.reports.clear();
-    general_host.reports.clear();
-    RunControl decoded_control;
-    RunControl general_control;
-    decoded_control.instruction_limit = general_control.instruction_limit = 1;
-    machine.Run(decoded_control);
-    general.Run(general_control, observer);
-    const bool same = static_cast<const CpuRegisters&>(cpu) == general.cpu && bus == general.cpu.bus &&
-                      std::equal(std::begin(CruBits), std::end(CruBits), general.cpu.CruBits) &&
-                      host.reports == general_host.reports;
-    if (!same) {
-      ++differing;
-      ADD_FAILURE() << std::hex << "word " << word << " differs between the paths";
+  for (const ExtensionWords& extension : extension_words) {
+    for (uint32_t word = 0; word < 0x10000 && differing < 5; ++word) {
+      const auto w = static_cast<uint16_t>(word);
+      prepare(machine, w, extension);
+      prepare(general, w, extension);
+      host.reports.clear();
+      general_host.reports.clear();
+      RunControl decoded_control;
+      RunControl general_control;
+      decoded_control.instruction_limit = general_control.instruction_limit = 1;
+      machine.Run(decoded_control);
+      general.Run(general_control, observer);
+      const bool same = static_cast<const CpuRegisters&>(cpu) == general.cpu && bus == general.cpu.bus &&
+                        std::equal(std::begin(CruBits), std::end(CruBits), general.cpu.CruBits) &&
+                        host.reports == general_host.reports;
+      if (!same) {
+        ++differing;
+        ADD_FAILURE() << std::hex << "word " << word << " with extension words " << extension.first << ", "
+                      << extension.second << " differs between the paths";
+      }
     }
   }
 }

@@ -77,6 +77,12 @@ Cpu::Cpu()
   for (unsigned index = 0; index <= DecodedRom::Size; ++index) DecodeRomWord(*this, index);
 }
 
+const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWord* next, Cpu& cpu,
+                                        uint16_t address, uint16_t value) {
+  cpu.bus.WriteWordSlow(address & 0xFFFE, value);
+  return HandOver(word, next, cpu);
+}
+
 bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
   const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
   if (offset > 0xFAu - 32) return false;

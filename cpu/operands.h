@@ -63,15 +63,25 @@ struct BusWorkspace {
   void WriteByteOf(unsigned n, uint8_t value) const { cpu.bus.WriteByte(Address(n), value); }
 };
 
+// Makes a word write that a decoded word's handler held back to its end, then hands over the next
+// decoded word.
+const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWord* next, Cpu& cpu,
+                                        uint16_t address, uint16_t value);
+
 // The workspace of a decoded ROM word: on chip, as the loop has checked, with the extension words
 // taken from the decoded word in the order the handler asks for them. The handler is inlined, so
-// the count is known when it is compiled.
+// the count is known when it is compiled. A word written to memory outside the low on-chip window
+// is the handler's last effect: it is held back and made at the end in a tail call, which spares
+// the usual path the stack frame that a call in its middle costs.
 struct DecodedWorkspace {
   Cpu& cpu;
   uint16_t* regs;
   uint16_t wp;
   const DecodedWord& word;
   mutable unsigned fetched = 0;
+  mutable bool held_back = false;
+  mutable uint16_t held_address = 0;
+  mutable uint16_t held_value = 0;
 
   uint16_t Fetch() const { return word.operands[fetched++]; }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
@@ -79,6 +89,15 @@ struct DecodedWorkspace {
   void Write(unsigned n, uint16_t value) const { regs[n] = value; }
   uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
   void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
+  void WriteMemoryWord(uint16_t address, uint16_t value) const {
+    if (InLowOnChipWindow(address)) [[likely]] {
+      cpu.bus.OnChipWordAt(address) = value;
+      return;
+    }
+    held_back = true;
+    held_address = address;
+    held_value = value;
+  }
 };
 
 // Runs a decoded word of Length words (itself and its extension words) and hands over the word
@@ -86,7 +105,9 @@ struct DecodedWorkspace {
 template <unsigned Length, typename Body>
 [[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspace(const DecodedWord& word, Cpu& cpu,
                                                                       Body body) {
-  body(DecodedWorkspace{cpu, cpu.cached_registers, cpu.cached_wp, word});
+  const DecodedWorkspace ws{cpu, cpu.cached_registers, cpu.cached_wp, word};
+  body(ws);
+  if (ws.held_back) return WriteWordAndHandOver(word, &word + Length, cpu, ws.held_address, ws.held_value);
   return HandOver(word, &word + Length, cpu);
 }
 
@@ -196,6 +217,8 @@ template <unsigned Mode, typename Ws>
     ws.Write(n, value);
   } else if constexpr (Mode == SymbolicOnChip) {
     ws.cpu.bus.OnChipWordAt(address) = value;
+  } else if constexpr (requires { ws.WriteMemoryWord(address, value); }) {
+    ws.WriteMemoryWord(address, value);
   } else {
     ws.cpu.bus.WriteWord(address, value);
   }

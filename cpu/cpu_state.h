@@ -30,7 +30,9 @@ struct DecodedWord {
   uint16_t ir;
   uint8_t source_register;       // bits 3-0
   uint8_t destination_register;  // bits 9-6
-  uint16_t operands[2];  // the extension words; for a jump, its target and 1 if that is a decoded word
+  // The extension words; for a jump, its target and 1 if that is a decoded word; for a shift, its
+  // count field (0: the count is in R0).
+  uint16_t operands[2];
 };
 
 // ST bits.
@@ -61,6 +63,7 @@ inline constexpr unsigned DecodedModes = 5;
 inline constexpr uint8_t ResolveJump = 1;
 inline constexpr uint8_t ResolveSymbolicSource = 2;       // the first extension word
 inline constexpr uint8_t ResolveSymbolicDestination = 4;  // the extension word after the source's
+inline constexpr uint8_t ResolveShiftCount = 8;
 
 // The dispatch tables never change once built: one pair per process, shared by every CPU.
 struct DispatchTables {

@@ -26,8 +26,11 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
   return ReturnToGeneralPath(cpu);
 }
 
-// Symbolic operands (mode 2, register 0) of a form that runs decoded: their address is constant.
-uint8_t SymbolicOperands(const InstructionInfo& info, uint16_t w) {
+// What decoding the word resolves: a jump's target, a shift's count field, and symbolic operands
+// (mode 2, register 0) of a form that runs decoded, whose address is constant.
+uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
+  if (info.format == InstructionFormat::Jump) return ResolveJump;
+  if (info.format == InstructionFormat::Shift) return ResolveShiftCount;
   const bool two_operand = info.format == InstructionFormat::TwoOperand;
   if (!two_operand && info.format != InstructionFormat::SingleOperand) return 0;
   if (info.handler.DecodedFor(w) == nullptr) return 0;
@@ -46,7 +49,7 @@ void Build(DispatchTables& tables) {
       tables.checking[word] = info.handler.For(w, Path::Checking);
       tables.direct[word] = info.handler.For(w, Path::Direct);
       if (const DecodedHandler decoded = info.handler.DecodedFor(w)) tables.decoded[word] = decoded;
-      tables.resolve[word] = info.format == InstructionFormat::Jump ? ResolveJump : SymbolicOperands(info, w);
+      tables.resolve[word] = ResolveBits(info, w);
     }
   }
 }
@@ -122,6 +125,9 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
     const auto target = static_cast<uint16_t>(0x4000 + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
     word.operands[0] = target;
     word.operands[1] = target - 0x4000u <= 2 * DecodedRom::Size;
+  } else if (resolve & ResolveShiftCount) {
+    word.operands[0] = (ir >> 4) & 15;
+    word.operands[1] = 0;
   } else {
     word.operands[0] = decodable ? rom[index + 1] : 0;
     word.operands[1] = decodable ? rom[index + 2] : 0;

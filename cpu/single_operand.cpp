@@ -197,11 +197,10 @@ template <unsigned Ts>
 // count and the register's value, sets C (and OV for SLA) and returns the result; the compare flags
 // come from the result.
 template <typename Shift>
-[[gnu::always_inline]] inline void ShiftRegisterIn(const auto& ws, unsigned ir) {
-  unsigned count = (ir >> 4) & 15;
+[[gnu::always_inline]] inline void ShiftRegisterIn(const auto& ws, unsigned count_field, unsigned w) {
+  unsigned count = count_field;
   if (count == 0) count = ws.Read(0) & 15;
   if (count == 0) count = 16;
-  const unsigned w = ir & 15;
   const uint16_t r = Shift::Apply(ws.cpu, count, ws.Read(w));
   UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
   ws.Write(w, r);
@@ -246,12 +245,15 @@ struct ShiftRightCircular {
 
 template <typename Shift, Path P>
 [[gnu::flatten]] void ShiftHandler(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, false>(cpu, [ir](const auto& ws) { ShiftRegisterIn<Shift>(ws, ir); });
+  WithWorkspaceOn<P, false>(cpu,
+                            [ir](const auto& ws) { ShiftRegisterIn<Shift>(ws, (ir >> 4) & 15, ir & 15); });
 }
 
 template <typename Shift>
 [[gnu::flatten]] const DecodedWord* ShiftDecoded(const DecodedWord& word, Cpu& cpu) {
-  return WithDecodedWorkspace<1>(word, cpu, [&word](const auto& ws) { ShiftRegisterIn<Shift>(ws, word.ir); });
+  return WithDecodedWorkspace<1>(word, cpu, [&word](const auto& ws) {
+    ShiftRegisterIn<Shift>(ws, word.operands[0], word.source_register);
+  });
 }
 
 template <typename Shift>

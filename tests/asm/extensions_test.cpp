@@ -5,30 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "asm/bytes_case.h"
 #include "tools/asm/assembler.h"
 
 namespace tivaloren::assembler {
 namespace {
-
-struct BytesCase {
-  const char* source;
-  std::vector<uint8_t> bytes;
-};
-
-std::string Diagnostics(const std::vector<Diagnostic>& list) {
-  std::string text;
-  for (const Diagnostic& diagnostic : list) text += FormatDiagnostic(diagnostic) + "\n";
-  return text;
-}
-
-void ExpectBytes(const std::vector<BytesCase>& cases, const AssemblyOptions& options = {}) {
-  for (const BytesCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    const AssemblyResult result = Assemble("t.asm", c.source, ReadSourceFile, options);
-    ASSERT_EQ(Diagnostics(result.errors), "");
-    EXPECT_EQ(result.image, c.bytes);
-  }
-}
 
 TEST(Extensions, LocalLabels) {
   ExpectBytes({

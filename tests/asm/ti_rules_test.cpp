@@ -5,35 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "asm/bytes_case.h"
 #include "tools/asm/assembler.h"
 
 namespace tivaloren::assembler {
 namespace {
-
-struct BytesCase {
-  const char* source;
-  std::vector<uint8_t> bytes;
-};
-
-std::string Diagnostics(const std::vector<Diagnostic>& list) {
-  std::string text;
-  for (const Diagnostic& diagnostic : list) text += FormatDiagnostic(diagnostic) + "\n";
-  return text;
-}
-
-void ExpectBytes(const BytesCase* begin, const BytesCase* end) {
-  for (const BytesCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->source);
-    const AssemblyResult result = Assemble("t.asm", c->source);
-    ASSERT_EQ(Diagnostics(result.errors), "");
-    EXPECT_EQ(result.image, c->bytes);
-  }
-}
-
-template <size_t N>
-void ExpectBytes(const BytesCase (&cases)[N]) {
-  ExpectBytes(cases, cases + N);
-}
 
 const BytesCase SignedDivision[] = {
     {"  DATA >E000/2", {0xF0, 0x00}},

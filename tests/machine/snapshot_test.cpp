@@ -71,6 +71,21 @@ TEST_F(SnapshotTest, RestoredMachineRunsToTheSameState) {
   EXPECT_TRUE(*machine.TakeSnapshot() == *first);
 }
 
+// Taken into a snapshot that holds another state, every part of it is replaced: a running
+// machine's state first, then power-on, where every store, register and counter is zero.
+TEST_F(SnapshotTest, SnapshotTakenIntoAnExistingOneReplacesItAll) {
+  Run(machine, 30'000);
+  machine.cpu.CruBits[7] = 1;
+  auto reused = std::make_unique<Snapshot>();
+  machine.TakeSnapshot(*reused);
+
+  machine.ClearToPowerOn();
+  const auto power_on = machine.TakeSnapshot();
+  ASSERT_FALSE(*reused == *power_on);
+  machine.TakeSnapshot(*reused);
+  EXPECT_TRUE(*reused == *power_on);
+}
+
 // Through a file and into another machine, which then runs on as the first one does.
 TEST_F(SnapshotTest, SaveStateFileCarriesTheWholeState) {
   Run(machine, 12'345);

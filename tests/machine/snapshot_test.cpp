@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,19 +72,14 @@ TEST_F(SnapshotTest, RestoredMachineRunsToTheSameState) {
   EXPECT_TRUE(*machine.TakeSnapshot() == *first);
 }
 
-// Taken into a snapshot that holds another state, every part of it is replaced: a running
-// machine's state first, then power-on, where every store, register and counter is zero.
+// Taken into a snapshot that holds other bytes, every part of it is replaced: a part left out would
+// keep those bytes, where a new snapshot holds zeros.
 TEST_F(SnapshotTest, SnapshotTakenIntoAnExistingOneReplacesItAll) {
   Run(machine, 30'000);
-  machine.cpu.CruBits[7] = 1;
   auto reused = std::make_unique<Snapshot>();
+  std::memset(static_cast<void*>(reused.get()), 0xA5, sizeof(Snapshot));
   machine.TakeSnapshot(*reused);
-
-  machine.ClearToPowerOn();
-  const auto power_on = machine.TakeSnapshot();
-  ASSERT_FALSE(*reused == *power_on);
-  machine.TakeSnapshot(*reused);
-  EXPECT_TRUE(*reused == *power_on);
+  EXPECT_TRUE(*reused == *machine.TakeSnapshot());
 }
 
 // Through a file and into another machine, which then runs on as the first one does.

@@ -174,12 +174,16 @@ void Machine::PokeByte(uint16_t address, uint8_t value) {
 
 std::unique_ptr<Snapshot> Machine::TakeSnapshot() const {
   auto snapshot = std::make_unique<Snapshot>();
-  snapshot->registers = cpu;
-  std::memcpy(snapshot->cru_bits, cpu.CruBits, sizeof cpu.CruBits);
-  snapshot->bus = cpu.bus;
-  snapshot->screen = screen;
-  snapshot->timing = timing;
+  TakeSnapshot(*snapshot);
   return snapshot;
+}
+
+void Machine::TakeSnapshot(Snapshot& snapshot) const {
+  snapshot.registers = cpu;
+  std::memcpy(snapshot.cru_bits, cpu.CruBits, sizeof cpu.CruBits);
+  snapshot.bus = cpu.bus;
+  snapshot.screen = screen;
+  snapshot.timing = timing;
 }
 
 // The blit path is the host's choice, not machine state: it stays.

@@ -96,6 +96,8 @@ class Machine final : private ReportSink {
 
   // The whole state as a value, and back.
   std::unique_ptr<Snapshot> TakeSnapshot() const;
+  // The same into a snapshot already made, for a caller that takes one often.
+  void TakeSnapshot(Snapshot& snapshot) const;
   void Restore(const Snapshot& snapshot);
   // A save-state file (see snapshot.h); the load returns why the file is refused, or an empty
   // string, and on a refusal changes nothing.

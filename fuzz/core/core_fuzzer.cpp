@@ -1,6 +1,7 @@
 // The machine on any ROM image from any start state. The input is a 16-byte start state, then the
 // image placed at >4000:
-//   bytes 0-1   instructions to run, modulo 4096; the top bit also asks for the save-state check
+//   bytes 0-1   instructions to run, modulo 4096; when the top three bits are all set, the run
+//               also checks a save-state round trip (one input in eight: it is the costly part)
 //   bytes 2-7   WP, PC and ST (big-endian words)
 //   bytes 8-15  the values written to VDP registers 0-7 through the register port
 // Each run ends with the scanlines up to a vertical blank, so the renderers draw every input's tables.
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,6 +22,7 @@ using namespace tivaloren;
 
 constexpr size_t HeaderSize = 16;
 constexpr uint64_t MaxInstructions = 4096;
+constexpr uint8_t RoundTripBits = 0xE0;
 
 // Checked after every run; a broken one aborts, which libFuzzer reports with the input.
 void Require(bool holds, const char* invariant) {
@@ -34,11 +35,33 @@ uint16_t WordAt(const uint8_t* data, size_t at) {
   return static_cast<uint16_t>(data[at] << 8 | data[at + 1]);
 }
 
-// Reused across runs: a machine is large, and every run starts from power-on anyway.
-Machine& FreshMachine() {
-  static Machine* const machine = new Machine;
-  machine->ClearToPowerOn();
-  return *machine;
+// Machines and snapshots are large: made once and reused by every run.
+struct Bench {
+  Machine machine;
+  Machine twin;       // restored from the machine's saved state
+  Snapshot power_on;  // holds the present input's ROM image
+  Snapshot saved, loaded, after, twin_after;
+};
+
+Bench& TheBench() {
+  static Bench* const bench = [] {
+    auto* made = new Bench();  // the snapshots start zeroed
+    made->machine.ClearToPowerOn();
+    made->machine.TakeSnapshot(made->power_on);
+    return made;
+  }();
+  return *bench;
+}
+
+// Power-on with the image at >4000 and zeros after it. Restoring the power-on snapshot that holds
+// the image decodes again only the ROM words that differ from the last input's, where clearing and
+// then placing the image would decode all of its words twice.
+void PowerOnWith(Bench& bench, std::span<const uint8_t> image) {
+  uint16_t* const rom = bench.power_on.bus.RomImage;
+  std::memset(rom, 0, sizeof bench.power_on.bus.RomImage);
+  const size_t count = std::min(image.size(), static_cast<size_t>(RomImageSize));
+  for (unsigned i = 0; i < count; ++i) ByteOf(rom, i) = image[i];
+  bench.machine.Restore(bench.power_on);
 }
 
 void SetStartState(Machine& machine, const uint8_t* header) {
@@ -72,32 +95,31 @@ void RunToVerticalBlank(Machine& machine) {
 }
 
 // A save state holds the whole machine: encoded and decoded it is the same state, and a second
-// machine restored from it runs on exactly as the first. The largest part of a run's cost, so an
-// input asks for it.
-void CheckSaveStateRoundTrip(Machine& machine) {
-  const auto before = machine.TakeSnapshot();
-  const std::vector<uint8_t> file = EncodeSaveState(*before);
-  auto decoded = std::make_unique<Snapshot>();
-  Require(DecodeSaveState(file, *decoded).empty(), "a saved state loads");
-  decoded->screen.blit_path = before->screen.blit_path;  // the host's choice, not saved
-  Require(*decoded == *before, "a loaded state is the saved one");
-  static Machine* const twin = new Machine;
-  twin->Restore(*decoded);
+// machine restored from it runs on exactly as the first.
+void CheckSaveStateRoundTrip(Bench& bench) {
+  bench.machine.TakeSnapshot(bench.saved);
+  const std::vector<uint8_t> file = EncodeSaveState(bench.saved);
+  Require(DecodeSaveState(file, bench.loaded).empty(), "a saved state loads");
+  bench.loaded.screen.blit_path = bench.saved.screen.blit_path;  // the host's choice, not saved
+  Require(bench.loaded == bench.saved, "a loaded state is the saved one");
+  bench.twin.Restore(bench.loaded);
   RunControl more, twin_more;
   more.instruction_limit = twin_more.instruction_limit = 64;
-  machine.Run(more);
-  twin->Run(twin_more);
-  Require(*machine.TakeSnapshot() == *twin->TakeSnapshot(), "a restored machine runs on as the original");
+  bench.machine.Run(more);
+  bench.twin.Run(twin_more);
+  bench.machine.TakeSnapshot(bench.after);
+  bench.twin.TakeSnapshot(bench.twin_after);
+  Require(bench.after == bench.twin_after, "a restored machine runs on as the original");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < HeaderSize) return 0;
-  Machine& machine = FreshMachine();
-  machine.PlaceRomImage({data + HeaderSize, size - HeaderSize});
+  Bench& bench = TheBench();
+  Machine& machine = bench.machine;
+  PowerOnWith(bench, {data + HeaderSize, size - HeaderSize});
   SetStartState(machine, data);
-  std::vector<uint16_t> rom(std::begin(machine.cpu.bus.RomImage), std::end(machine.cpu.bus.RomImage));
 
   RunControl control;
   control.instruction_limit = WordAt(data, 0) % MaxInstructions;
@@ -105,11 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunToVerticalBlank(machine);
 
   // Nothing a program does reaches the ROM image; every pixel drawn is a palette colour.
-  Require(std::equal(rom.begin(), rom.end(), machine.cpu.bus.RomImage), "the ROM image is unchanged");
+  const uint16_t* const rom = bench.power_on.bus.RomImage;
+  Require(std::memcmp(rom, machine.cpu.bus.RomImage, sizeof bench.power_on.bus.RomImage) == 0,
+          "the ROM image is unchanged");
   Require(AllPaletteColours(machine.screen.FrameBuffer, std::size(machine.screen.FrameBuffer)),
           "every pixel is a palette colour");
   Require(control.instructions <= control.instruction_limit, "the run keeps to its budget");
 
-  if (data[0] & 0x80) CheckSaveStateRoundTrip(machine);
+  if ((data[0] & RoundTripBits) == RoundTripBits) CheckSaveStateRoundTrip(bench);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,16 @@ TEST_F(SnapshotTest, RestoredMachineRunsToTheSameState) {
   EXPECT_TRUE(*machine.TakeSnapshot() == *saved);
   Run(machine, 30'000);
   EXPECT_TRUE(*machine.TakeSnapshot() == *first);
+}
+
+// Taken into a snapshot that holds other bytes, every part of it is replaced: a part left out would
+// keep those bytes, where a new snapshot holds zeros.
+TEST_F(SnapshotTest, SnapshotTakenIntoAnExistingOneReplacesItAll) {
+  Run(machine, 30'000);
+  auto reused = std::make_unique<Snapshot>();
+  std::memset(static_cast<void*>(reused.get()), 0xA5, sizeof(Snapshot));
+  machine.TakeSnapshot(*reused);
+  EXPECT_TRUE(*reused == *machine.TakeSnapshot());
 }
 
 // Through a file and into another machine, which then runs on as the first one does.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "cpu/instruction_set.h"
 #include "cpu/instructions.h"
 #include "cpu/operands.h"
@@ -136,11 +138,15 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
   if (index < DecodedRom::Size) cpu.decoded.source[index] = ir;
 }
 
-// A changed word may be the extension word of either word before it.
+// A changed word may be the extension word of either word before it. Each word is decoded once,
+// however many of the words after it changed.
 void Cpu::RefreshDecodedRom() {
+  unsigned decoded_below = 0;
   for (unsigned index = 0; index < DecodedRom::Size; ++index) {
     if (decoded.source[index] == bus.RomImage[index]) continue;
-    for (unsigned first = index < 2 ? 0 : index - 2; first <= index; ++first) DecodeRomWord(*this, first);
+    const unsigned first = std::max(index < 2 ? 0 : index - 2, decoded_below);
+    for (unsigned at = first; at <= index; ++at) DecodeRomWord(*this, at);
+    decoded_below = index + 1;
   }
 }
 

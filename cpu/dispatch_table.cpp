@@ -106,7 +106,8 @@ void Cpu::SetWorkspacePointer(uint16_t wp) {
 // A symbolic operand whose address lies in the on-chip RAM reaches that word directly.
 DecodedHandler WithSymbolicOperandsResolved(uint16_t ir, uint8_t resolve, const uint16_t* extension_words) {
   const bool source_on_chip = (resolve & ResolveSymbolicSource) && InLowOnChipWindow(extension_words[0]);
-  const uint16_t destination = extension_words[(resolve & ResolveSymbolicSource) ? 1 : 0];
+  const bool source_takes_word = ((ir >> 4) & 3) == 2;  // symbolic or indexed: it comes first
+  const uint16_t destination = extension_words[source_takes_word ? 1 : 0];
   const bool destination_on_chip = (resolve & ResolveSymbolicDestination) && InLowOnChipWindow(destination);
   return FindInstruction(ir)->handler.DecodedFor(ir, source_on_chip, destination_on_chip);
 }

@@ -61,12 +61,14 @@ class DecodedRomTest : public CpuTest {
 // patterned RAM, extension words after it in the ROM image. The state is set and compared in place
 // (a whole snapshot per word would take a minute). Stops at the first few differing words. The
 // extension words put symbolic operands outside the on-chip RAM, in it (at odd and even addresses,
-// at the window's last word) and just past it, where decoding resolves them differently.
+// at the window's last word) and just past it, where decoding resolves them differently, and the
+// destination's word apart from an indexed source's.
 TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
   struct ExtensionWords {
     uint16_t first, second;
   };
-  const ExtensionWords extension_words[] = {{0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00}};
+  const ExtensionWords extension_words[] = {
+      {0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00}, {0xF012, 0x8C00}};
   const VdpChip reset_vdp = vdp;
   const auto prepare = [&reset_vdp](Machine& m, uint16_t word, ExtensionWords extension) {
     Cpu& c = m.cpu;

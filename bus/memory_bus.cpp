@@ -2,18 +2,28 @@
 
 namespace tivaloren {
 
-// The top two address bits pick a 16 KB quarter, then the range within it decides.
-uint8_t Bus::ReadByte(uint16_t address) {
+namespace {
+
+// The top two address bits pick a 16 KB quarter, then the range within it decides. A read and a
+// peek differ only in how they reach the VDP's ports.
+template <typename VdpPort>
+uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
   switch (address >> 14) {
     case 0:
-      return address < 0x1000 ? LowRom[address] : 0;
+      return address < 0x1000 ? bus.LowRom[address] : 0;
     case 1:
-      return ByteOf(RomImage, address - 0x4000);
+      return ByteOf(bus.RomImage, address - 0x4000);
     case 2:
-      return (address >= 0x8800 && address < 0x9000) ? VdpReadPort(Vdp, address) : 0;
+      return (address >= 0x8800 && address < 0x9000) ? vdp_port(address) : 0;
     default:
-      return InOnChipRam(address) ? ByteOf(OnChipRam, address & 0xFF) : 0;
+      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address & 0xFF) : 0;
   }
+}
+
+}  // namespace
+
+uint8_t Bus::ReadByte(uint16_t address) {
+  return ByteAt(*this, address, [this](uint16_t port) { return VdpReadPort(Vdp, port); });
 }
 
 // The data port (even addresses 8C00-8FFF with bit 1 clear) is tested first: it is the usual write
@@ -30,16 +40,7 @@ void Bus::WriteByte(uint16_t address, uint8_t value) {
 
 // As ReadByte, with the VDP's ports peeked.
 uint8_t Bus::PeekByte(uint16_t address) const {
-  switch (address >> 14) {
-    case 0:
-      return address < 0x1000 ? LowRom[address] : 0;
-    case 1:
-      return ByteOf(RomImage, address - 0x4000);
-    case 2:
-      return (address >= 0x8800 && address < 0x9000) ? VdpPeekPort(Vdp, address) : 0;
-    default:
-      return InOnChipRam(address) ? ByteOf(OnChipRam, address & 0xFF) : 0;
-  }
+  return ByteAt(*this, address, [this](uint16_t port) { return VdpPeekPort(Vdp, port); });
 }
 
 uint16_t Bus::PeekWord(uint16_t address) const {

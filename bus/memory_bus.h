@@ -53,9 +53,9 @@ struct Bus {
   // step. Data accesses test the low on-chip window (workspaces) first, instruction fetches the
   // ROM image.
   [[gnu::always_inline]] uint16_t ReadWord(uint16_t address) {
+    if (InLowOnChipWindow(address)) [[likely]]
+      return OnChipWordAt(address);
     const unsigned even = address & 0xFFFEu;
-    if (even - 0xF000u < 0xFAu) [[likely]]
-      return OnChipRam[(even - 0xF000u) >> 1];
     if (even - 0x4000u < 0x4000u) return RomImage[(even - 0x4000u) >> 1];
     return ReadWordSlow(static_cast<uint16_t>(even));
   }
@@ -75,12 +75,11 @@ struct Bus {
     return ByteOf(OnChipRam, address - 0xF000u);
   }
   [[gnu::always_inline]] void WriteWord(uint16_t address, uint16_t value) {
-    const unsigned even = address & 0xFFFEu;
-    if (even - 0xF000u < 0xFAu) {
-      OnChipRam[(even - 0xF000u) >> 1] = value;
+    if (InLowOnChipWindow(address)) {
+      OnChipWordAt(address) = value;
       return;
     }
-    WriteWordSlow(static_cast<uint16_t>(even), value);
+    WriteWordSlow(static_cast<uint16_t>(address & 0xFFFEu), value);
   }
 
   friend bool operator==(const Bus&, const Bus&) = default;

@@ -37,18 +37,21 @@ struct RomFetch {
 // on-chip window, a plain store: there each register is read and written in place. Anywhere else
 // (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus. A byte access uses
 // the register's exact address: its high byte, or the low one when WP is odd.
-template <typename FetchPolicy>
-struct OnChipWorkspace {
+struct OnChipRegisters {
   Cpu& cpu;
   uint16_t* regs;  // the first register's word
   uint16_t wp;
 
-  uint16_t Fetch() const { return FetchPolicy::FetchFrom(cpu); }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return regs[n]; }
   void Write(unsigned n, uint16_t value) const { regs[n] = value; }
   uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
   void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
+};
+
+template <typename FetchPolicy>
+struct OnChipWorkspace : OnChipRegisters {
+  uint16_t Fetch() const { return FetchPolicy::FetchFrom(cpu); }
 };
 
 struct BusWorkspace {
@@ -73,10 +76,7 @@ const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWo
 // the count is known when it is compiled. A word written to memory outside the low on-chip window
 // is the handler's last effect: it is held back and made at the end in a tail call, which spares
 // the usual path the stack frame that a call in its middle costs.
-struct DecodedWorkspace {
-  Cpu& cpu;
-  uint16_t* regs;
-  uint16_t wp;
+struct DecodedWorkspace : OnChipRegisters {
   const DecodedWord& word;
   mutable unsigned fetched = 0;
   mutable bool held_back = false;
@@ -84,11 +84,6 @@ struct DecodedWorkspace {
   mutable uint16_t held_value = 0;
 
   uint16_t Fetch() const { return word.operands[fetched++]; }
-  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
-  uint16_t Read(unsigned n) const { return regs[n]; }
-  void Write(unsigned n, uint16_t value) const { regs[n] = value; }
-  uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
-  void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
   void WriteMemoryWord(uint16_t address, uint16_t value) const {
     if (InLowOnChipWindow(address)) [[likely]] {
       cpu.bus.OnChipWordAt(address) = value;
@@ -105,7 +100,7 @@ struct DecodedWorkspace {
 template <unsigned Length, typename Body>
 [[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspace(const DecodedWord& word, Cpu& cpu,
                                                                       Body body) {
-  const DecodedWorkspace ws{cpu, cpu.cached_registers, cpu.cached_wp, word};
+  const DecodedWorkspace ws{{cpu, cpu.cached_registers, cpu.cached_wp}, word};
   body(ws);
   if (ws.held_back) return WriteWordAndHandOver(word, &word + Length, cpu, ws.held_address, ws.held_value);
   return HandOver(word, &word + Length, cpu);
@@ -117,7 +112,7 @@ bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp);
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Cpu& cpu, Body body, uint16_t wp) {
   if (CacheOnChipWorkspace(cpu, wp)) {
-    body(OnChipWorkspace<AnyFetch>{cpu, cpu.cached_registers, wp});
+    body(OnChipWorkspace<AnyFetch>{{cpu, cpu.cached_registers, wp}});
   } else {
     body(BusWorkspace{cpu, wp});
   }
@@ -130,7 +125,7 @@ template <bool ExtensionWords = false, typename Body>
 [[gnu::always_inline]] inline void WithWorkspace(Cpu& cpu, Body body) {
   const uint16_t wp = cpu.WP;
   if (wp == cpu.cached_wp && (!ExtensionWords || ExtensionWordsInRom(cpu))) [[likely]] {
-    body(OnChipWorkspace<RomFetch>{cpu, cpu.cached_registers, wp});
+    body(OnChipWorkspace<RomFetch>{{cpu, cpu.cached_registers, wp}});
   } else {
     WithNewWorkspace(cpu, body, wp);
   }
@@ -141,7 +136,7 @@ template <bool ExtensionWords = false, typename Body>
 template <Path P, bool ExtensionWords, typename Body>
 [[gnu::always_inline]] inline void WithWorkspaceOn(Cpu& cpu, Body body) {
   if constexpr (P == Path::Direct) {
-    body(OnChipWorkspace<RomFetch>{cpu, cpu.cached_registers, cpu.cached_wp});
+    body(OnChipWorkspace<RomFetch>{{cpu, cpu.cached_registers, cpu.cached_wp}});
   } else {
     WithWorkspace<ExtensionWords>(cpu, body);
   }

@@ -71,7 +71,8 @@ struct DispatchTables {
   InstructionHandler direct[65536];
   // For words in the ROM image: the handler of the decoded word.
   DecodedHandler decoded[65536];
-  // What decoding a word must resolve: a jump's target, or a symbolic operand's address.
+  // What decoding a word must resolve: a jump's target, a shift's count field, a symbolic operand's
+  // address.
   uint8_t resolve[65536];
 
   static const DispatchTables& Get();
@@ -231,6 +232,11 @@ inline const DecodedWord* DecodedWordAtPc(const Cpu& cpu) {
   return index < cpu.decoded_limit ? &cpu.decoded.words[index] : nullptr;
 }
 
+// The address of a decoded word.
+inline uint16_t DecodedWordAddress(const Cpu& cpu, const DecodedWord& word) {
+  return static_cast<uint16_t>(0x4000 + 2 * (&word - cpu.decoded.words));
+}
+
 // The instructions of the plain loop's group: decoded words where they can run (each runs on to
 // the next while the group lasts), the general path elsewhere.
 inline void RunGroupDecoded(Cpu& cpu) {
@@ -244,7 +250,7 @@ inline void RunGroupDecoded(Cpu& cpu) {
       --cpu.group.left;
     }
   } while (cpu.group.left != 0);
-  if (next != nullptr) cpu.PC = static_cast<uint16_t>(0x4000 + 2 * (next - cpu.decoded.words));
+  if (next != nullptr) cpu.PC = DecodedWordAddress(cpu, *next);
 }
 
 // A decoded word has run: it counts itself off the group and runs the next one while the group
@@ -261,11 +267,6 @@ inline void RunGroupDecoded(Cpu& cpu) {
 [[gnu::always_inline]] inline const DecodedWord* ReturnToGeneralPath(Cpu& cpu) {
   --cpu.group.left;
   return nullptr;
-}
-
-// The address of a decoded word.
-inline uint16_t DecodedWordAddress(const Cpu& cpu, const DecodedWord& word) {
-  return static_cast<uint16_t>(0x4000 + 2 * (&word - cpu.decoded.words));
 }
 
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its

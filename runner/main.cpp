@@ -11,9 +11,9 @@
 #include "bus/memory_bus.h"
 #include "runner/headless_run.h"
 #include "runner/option_hint.h"
-#include "runner/screenshot.h"
 #include "runner/state_dump.h"
-#include "runner/symbols.h"
+#include "shared/png_writer.h"
+#include "shared/symbol_file.h"
 #include "tivaloren_version.h"
 #include "tools/common/file_io.h"
 

@@ -9,7 +9,7 @@
 
 #include "host/qt/debugger/debug_session.h"
 #include "machine/machine.h"
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::qt {
 
@@ -28,7 +28,7 @@ class DisassemblyView : public QListWidget {
   int SelectedAddress() const;
 
  private:
-  runner::SymbolTable symbols_;
+  SymbolTable symbols_;
 };
 
 }  // namespace tivaloren::qt

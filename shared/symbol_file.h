@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace tivaloren::runner {
+namespace tivaloren {
 
 class SymbolTable {
  public:
@@ -26,4 +26,4 @@ class SymbolTable {
   std::unordered_map<uint16_t, Symbol> symbols_;
 };
 
-}  // namespace tivaloren::runner
+}  // namespace tivaloren

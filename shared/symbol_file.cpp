@@ -1,9 +1,9 @@
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 #include <charconv>
 #include <sstream>
 
-namespace tivaloren::runner {
+namespace tivaloren {
 namespace {
 
 // ">XXXX": one to four hex digits.
@@ -45,4 +45,4 @@ const std::string* SymbolTable::LocationOf(uint16_t value) const {
   return found == symbols_.end() ? nullptr : &found->second.location;
 }
 
-}  // namespace tivaloren::runner
+}  // namespace tivaloren

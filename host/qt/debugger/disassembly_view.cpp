@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <cerrno>
 #include <string>
 
 #include "cpu/disassembler.h"
+#include "shared/input_file.h"
 
 namespace tivaloren::qt {
 namespace {
@@ -36,12 +38,14 @@ QString DisassemblyView::LoadSymbolsBeside(const QString& rom_path) {
   symbols_ = {};
   if (rom_path.isEmpty()) return {};
   const QString path = SymbolPathOf(rom_path);
-  QFile file(path);
-  if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly))
-    return QStringLiteral("%1 を読めません: %2").arg(path, file.errorString());
+  file_io::InputFile file;
+  file_io::ReadProblem read_problem;
+  if (!file_io::ReadInputFile(QFile::encodeName(path).toStdString(), file, read_problem)) {
+    if (read_problem.error == ENOENT) return {};  // no symbol file beside the ROM: plain addresses
+    return QStringLiteral("%1 を読めません: %2").arg(path, QString::fromStdString(read_problem.text));
+  }
   std::string problem;
-  if (!symbols_.Parse(file.readAll().toStdString(), problem)) {
+  if (!symbols_.Parse(file.bytes, problem)) {
     symbols_ = {};
     return QStringLiteral("%1: %2 (ラベルなしで表示します)").arg(path, QString::fromStdString(problem));
   }

@@ -45,12 +45,18 @@ std::string ShownFileName(const std::string& path) {
 
 const char* PauseCauseName(PauseCause cause) {
   switch (cause) {
-    case PauseCause::Breakpoint: return "point";
-    case PauseCause::PauseRequested: return "pause";
-    case PauseCause::StepDone: return "step";
-    case PauseCause::FrameDone: return "frame";
-    case PauseCause::HistoryStart: return "historyStart";
-    case PauseCause::MachineStop: return "machineStop";
+    case PauseCause::Breakpoint:
+      return "point";
+    case PauseCause::PauseRequested:
+      return "pause";
+    case PauseCause::StepDone:
+      return "step";
+    case PauseCause::FrameDone:
+      return "frame";
+    case PauseCause::HistoryStart:
+      return "historyStart";
+    case PauseCause::MachineStop:
+      return "machineStop";
   }
   return "pause";
 }
@@ -117,7 +123,8 @@ val Registers() {
 
 val Memory(int address, int length) {
   std::vector<uint8_t> bytes;
-  for (int i = 0; i < length; ++i) bytes.push_back(Session().machine().PeekByte(static_cast<uint16_t>(address + i)));
+  for (int i = 0; i < length; ++i)
+    bytes.push_back(Session().machine().PeekByte(static_cast<uint16_t>(address + i)));
   return CopyToJs(bytes.data(), bytes.size());
 }
 
@@ -130,7 +137,8 @@ val Disassemble(int address, int count) {
     val entry = val::object();
     entry.set("address", at);
     val words = val::array();
-    for (int w = 0; w < line.words; ++w) words.call<void>("push", machine.PeekWord(static_cast<uint16_t>(at + 2 * w)));
+    for (int w = 0; w < line.words; ++w)
+      words.call<void>("push", machine.PeekWord(static_cast<uint16_t>(at + 2 * w)));
     entry.set("words", words);
     entry.set("text", line.text);
     const auto label = Labels().find(at);
@@ -160,7 +168,9 @@ double Position() { return static_cast<double>(Session().Position()); }
 void WriteByte(int address, int value) {
   Session().WriteByte(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
 }
-void SetRegister(const std::string& name, int value) { Session().SetRegister(name, static_cast<uint16_t>(value)); }
+void SetRegister(const std::string& name, int value) {
+  Session().SetRegister(name, static_cast<uint16_t>(value));
+}
 
 val SaveState() {
   const std::vector<uint8_t> bytes = Session().SaveState();

@@ -10,7 +10,7 @@ namespace {
 constexpr uint64_t InstructionsPerLine64 = InstructionsPerLine;
 // Distinct reports kept between two calls of TakeReports; a storm of alternating texts beyond that
 // is counted, not kept, so the page never falls behind.
-constexpr size_t MaxPendingReports = 256;
+constexpr size_t MaxPendingReports = 32;
 
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0, as in the runner's screenshot.
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
@@ -53,7 +53,7 @@ SliceResult WebSession::RunLines(uint64_t lines) {
     control.instruction_limit = lines * InstructionsPerLine64;
     const StopReason stop = machine_.Run(control);
     result.instructions = control.instructions;
-    if (stop == StopReason::MachineStop) {
+    if (stop == StopReason::EndlessXChain) {
       result.paused = true;
       result.event.cause = PauseCause::MachineStop;
     }
@@ -170,7 +170,8 @@ const uint8_t* WebSession::FramePixels() {
 
 std::vector<FoldedReport> WebSession::TakeReports() {
   if (reports_dropped_ != 0) {
-    reports_.push_back({"(" + std::to_string(reports_dropped_) + " more reports in this storm not shown)", 1});
+    reports_.push_back(
+        {"(" + std::to_string(reports_dropped_) + " more reports in this storm not shown)", 1});
     reports_dropped_ = 0;
   }
   std::vector<FoldedReport> taken;

@@ -89,7 +89,6 @@ class WebSession final : private MachineHost {
   int next_point_id_ = 1;
 
   uint64_t frames_shown_ = 0;
-  uint64_t frames_in_slice_ = 0;
   uint64_t lines_left_ = 0;  // of a slice run through the debugger
   std::vector<uint8_t> rgba_;
 

@@ -27,25 +27,40 @@
   let rate = { since: 0, frames: 0, instructions: 0, text: '' };
 
   // ---- reports: a panel with repeats folded, and a toast for the newest; nothing blocks ----
+  const MaxReportEntries = 300;  // the newest, in the panel
   const reports = {
     list: null, toasts: null, last: null,
-    add(text, count, kind = 'report') {
-      if (this.last && this.last.text === text && this.last.kind === kind) {
-        this.last.count += count;
-        this.last.countElement.textContent = `×${this.last.count}`;
-      } else {
-        const item = document.createElement('li');
+    // A batch of {text, count} at once: one change of the page however long the storm.
+    add(batch, kind = 'report') {
+      if (batch.length === 0) return;
+      const added = [];
+      let newest = null;
+      for (const { text, count } of batch) {
+        if (this.last && this.last.text === text && this.last.kind === kind) {
+          this.last.count += count;
+          this.last.countElement.textContent = `×${this.last.count}`;
+          continue;
+        }
+        const item = document.createElement('div');
         item.textContent = text;
         const countElement = document.createElement('span');
         countElement.className = 'count';
         if (count > 1) countElement.textContent = `×${count}`;
         item.append(countElement);
-        this.list.append(item);
-        while (this.list.children.length > 500) this.list.firstElementChild.remove();
+        added.push(item);
         this.last = { text, kind, count, countElement };
-        this.toast(text);
+        newest = text;
       }
-      this.list.scrollTop = this.list.scrollHeight;
+      // Newest first, so the panel never has to be scrolled (which would force a layout each time).
+      this.list.prepend(...added.slice(-MaxReportEntries).reverse());
+      const excess = this.list.children.length - MaxReportEntries;
+      if (excess > 0) {  // one removal of the oldest, not one per entry
+        const range = document.createRange();
+        range.setStartBefore(this.list.children[MaxReportEntries]);
+        range.setEndAfter(this.list.lastElementChild);
+        range.deleteContents();
+      }
+      if (newest !== null) this.toast(newest);
     },
     toast(text) {
       const toast = document.createElement('div');
@@ -57,7 +72,7 @@
     },
     clear() { this.list.innerHTML = ''; this.last = null; },
   };
-  const notify = (text) => reports.add(text, 1, 'notice');
+  const notify = (text) => reports.add([{ text, count: 1 }], 'notice');
 
   // ---- the screen ----
   function drawFrame() {
@@ -151,7 +166,7 @@
   function tick(now) {
     try {
       if (state === 'running') runDue(now);
-      for (const report of module.takeReports()) reports.add(report.text, report.count);
+      reports.add(module.takeReports());
       const frames = module.frameCount();
       if (state !== 'stopped' && frames !== shownFrames) {
         shownFrames = frames;
@@ -388,8 +403,8 @@
   }
 
   // The embedding and test interface.
-  let resolveReady;
-  const ready = new Promise((resolve) => { resolveReady = resolve; });
+  let resolveReady, rejectReady;
+  const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
   window.tivaloren = {
     ready,
     loadRom(bytes) { loadRom(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes)); },
@@ -414,6 +429,6 @@
   };
   start().then(() => resolveReady(), (error) => {
     console.error(error);
-    notify(String(error));
+    rejectReady(error);
   });
 })();

@@ -8,6 +8,7 @@ NATIVE_BUILD_DIR (the default preset's build): the ROMs its assembler made and t
 pictures its runner is tested against. Exit status 0 when every check passes.
 """
 import base64
+import json
 import pathlib
 import re
 import struct
@@ -238,6 +239,46 @@ def test_share_link(driver):
           'opening the link assembles and runs it')
 
 
+def test_save_states(driver, native, downloads):
+    """A state moves between the page and the runner, both ways, in the runner's file format."""
+    runner = native / 'runner' / 'tivaloren-run'
+    demo = native / 'roms' / 'demo.rom'
+    load_rom(driver, demo)
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 10')
+    driver.execute_script('window.tivaloren.pause()')
+    shown = driver.execute_script('return window.tivaloren.registers()')
+    driver.find_element(By.ID, 'save-state').click()
+    end = time.monotonic() + 10
+    while not list(downloads.glob('*.state')) and time.monotonic() < end:
+        time.sleep(0.05)
+    saved = next(downloads.glob('*.state'), None)
+    dump = subprocess.run([str(runner), '--load-state', str(saved), '--instructions', '0', '--dump', '-', str(demo)],
+                          capture_output=True, text=True) if saved else None
+    state = json.loads(dump.stdout) if dump and dump.returncode == 0 else {}
+    check(state.get('pc') == f'{shown["pc"]:04X}' and state.get('wp') == f'{shown["wp"]:04X}' and
+          state.get('registers') == [f'{r:04X}' for r in shown['r']],
+          f'the runner takes up the state the page saved (page PC >{shown["pc"]:04X}, runner {state.get("pc")})')
+
+    with tempfile.TemporaryDirectory() as scratch:
+        runner_state = pathlib.Path(scratch) / 'runner.state'
+        subprocess.run([str(runner), '--frames', '5', '--save-state', str(runner_state), str(demo)], check=True,
+                       capture_output=True)
+        damaged = pathlib.Path(scratch) / 'damaged.state'
+        damaged.write_bytes(runner_state.read_bytes()[:-1])
+        driver.find_element(By.ID, 'clear-reports').click()
+        driver.find_element(By.ID, 'state-file').send_keys(str(runner_state))
+        loaded = wait_for(driver, 'return document.getElementById("run-state").textContent === "実行中"', 5)
+        check(loaded is not None and not report_entries(driver), 'the page loads the state the runner saved')
+        driver.execute_script('window.tivaloren.pause()')
+        before = driver.execute_script('return window.tivaloren.registers()')
+        driver.find_element(By.ID, 'state-file').send_keys(str(damaged))
+        refused = wait_for(driver, 'return document.querySelector("#reports div")?.textContent', 5)
+        after = driver.execute_script('return window.tivaloren.registers()')
+        check(refused is not None and refused.startswith('状態を読み込めません') and before == after,
+              f'a damaged state is refused with the reason and changes nothing: {refused!r}')
+    driver.execute_script('window.tivaloren.resume()')
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -247,7 +288,7 @@ def main():
     driver = None
     try:
         url = re.search(r'http://\S+', server.stdout.readline()).group(0)
-        with tempfile.TemporaryDirectory() as profile:
+        with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as downloads:
             options = webdriver.ChromeOptions()
             for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1280,900',
                              '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -255,10 +296,15 @@ def main():
                 options.add_argument(argument)
             options.binary_location = '/usr/bin/chromium'
             options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+            options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                                      'download.prompt_for_download': False})
             driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+            driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
             for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
                          lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
-                         lambda: test_breakpoint_on_label(driver), lambda: test_share_link(driver)]:
+                         lambda: test_breakpoint_on_label(driver),
+                         lambda: test_save_states(driver, native, pathlib.Path(downloads)),
+                         lambda: test_share_link(driver)]:
                 test()
             errors = console_errors(driver)
             check(not errors, f'no console error along the way {errors}')

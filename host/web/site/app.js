@@ -114,6 +114,7 @@
     state = next;
     if (next === 'running') resetSchedule();
     byId('run-state').textContent = Texts.t(next === 'stopped' && !romLoaded ? 'noRom' : next);
+    byId('drop-hint').hidden = romLoaded;
     DebuggerPanel.stateChanged(next);
     if (next === 'stopped') drawSplash();
   }
@@ -184,7 +185,7 @@
     const warning = module.loadRom(image);
     if (warning) notify(`${Texts.t('romWarning')}: ${warning}`);
     romLoaded = true;
-    if (name) romName = name.replace(/\.[^.]*$/, '');
+    romName = name ? name.replace(/\.[^.]*$/, '') : 'rom';
     shownFrames = -1;
     drawFrame();
     setState('running');

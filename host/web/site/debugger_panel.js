@@ -27,6 +27,11 @@ const DebuggerPanel = (() => {
     return symbol ? symbol.value : null;
   }
   const nameOf = (address) => labelsByAddress.get(address);
+  // Addresses in operands and jump targets by name where the program names them: "BL @WAITVB".
+  const withLabels = (text) => text.replace(/(@|^(\S+\s+))>([0-9A-F]{4})\b/g, (whole, lead, _, digits) => {
+    const name = nameOf(parseInt(digits, 16));
+    return name ? `${lead}${name}` : whole;
+  });
   const describeAddress = (address) => (nameOf(address) ? `${hex(address)} ${nameOf(address)}` : hex(address));
 
   function breakpointAt(address) {
@@ -118,7 +123,7 @@ const DebuggerPanel = (() => {
       }
       const item = document.createElement('li');
       const words = line.words.map((w) => w.toString(16).toUpperCase().padStart(4, '0')).join(' ');
-      item.textContent = `${hex(line.address).slice(1)}  ${words.padEnd(15)} ${line.text}`;
+      item.textContent = `${hex(line.address).slice(1)}  ${words.padEnd(15)} ${withLabels(line.text)}`;
       item.dataset.address = line.address;
       item.classList.toggle('pc', line.address === pc);
       item.classList.toggle('breakpoint', breakpoints.has(line.address));

@@ -95,6 +95,15 @@ val RunLines(double lines) {
   return out;
 }
 
+val RunLimited(double instruction_limit, double frame_limit) {
+  const SliceResult run =
+      Session().RunLimited(static_cast<uint64_t>(instruction_limit), static_cast<uint64_t>(frame_limit));
+  val out = val::object();
+  out.set("instructions", static_cast<double>(run.instructions));
+  out.set("frames", static_cast<double>(run.frames));
+  return out;
+}
+
 val FramePixels() { return CopyToJs(Session().FramePixels(), FrameWidth * FrameHeight * 4); }
 double FrameCount() { return static_cast<double>(Session().FrameCount()); }
 
@@ -125,6 +134,30 @@ val Memory(int address, int length) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < length; ++i)
     bytes.push_back(Session().machine().PeekByte(static_cast<uint16_t>(address + i)));
+  return CopyToJs(bytes.data(), bytes.size());
+}
+
+// The VDP's registers and the table addresses they give, as the renderers read them.
+val VdpState() {
+  const VdpChip& vdp = Session().machine().cpu.bus.Vdp;
+  val out = val::object();
+  val registers = val::array();
+  for (const uint8_t value : vdp.VR) registers.call<void>("push", value);
+  out.set("registers", registers);
+  out.set("status", vdp.VdpStatus);
+  out.set("address", vdp.VDPADD);
+  out.set("names", vdp.SIT);
+  out.set("patterns", vdp.PDT);
+  out.set("colours", vdp.CT);
+  out.set("sprites", vdp.SAL);
+  out.set("spritePatterns", vdp.SDT);
+  return out;
+}
+
+val Vram(int address, int length) {
+  const VdpChip& vdp = Session().machine().cpu.bus.Vdp;
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < length; ++i) bytes.push_back(vdp.VRAM[(address + i) & (VramSize - 1)]);
   return CopyToJs(bytes.data(), bytes.size());
 }
 
@@ -241,12 +274,15 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("loadRom", &LoadRom);
   emscripten::function("restart", &Restart);
   emscripten::function("runLines", &RunLines);
+  emscripten::function("runLimited", &RunLimited);
   emscripten::function("framePixels", &FramePixels);
   emscripten::function("frameCount", &FrameCount);
   emscripten::function("takeReports", &TakeReports);
   emscripten::function("registers", &Registers);
   emscripten::function("memory", &Memory);
   emscripten::function("disassemble", &Disassemble);
+  emscripten::function("vdpState", &VdpState);
+  emscripten::function("vram", &Vram);
   emscripten::function("command", &Command);
   emscripten::function("addPoint", &AddPoint);
   emscripten::function("setPointEnabled", &SetPointEnabled);

@@ -73,6 +73,19 @@ SliceResult WebSession::RunLines(uint64_t lines) {
   return result;
 }
 
+SliceResult WebSession::RunLimited(uint64_t instruction_limit, uint64_t frame_limit) {
+  DetachDebugger();
+  RunControl control;
+  control.instruction_limit = instruction_limit;
+  control.frame_limit = frame_limit;
+  const uint64_t frames_before = frames_shown_;
+  machine_.Run(control);
+  SliceResult result;
+  result.instructions = control.instructions;
+  result.frames = frames_shown_ - frames_before;
+  return result;
+}
+
 Debugger& WebSession::AttachedDebugger() {
   if (!debugger_) {
     debugger_ = std::make_unique<Debugger>(machine_);

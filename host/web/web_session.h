@@ -51,6 +51,9 @@ class WebSession final : private MachineHost {
   // one is attached, where a debug point may pause the slice early.
   SliceResult RunLines(uint64_t lines);
 
+  // As the headless runner runs: the plain loop until the instruction or the frame limit.
+  SliceResult RunLimited(uint64_t instruction_limit, uint64_t frame_limit);
+
   // The debugger: attached on first use, dropped by a load or a restart (the points stay).
   bool DebuggerAttached() const { return debugger_ != nullptr; }
   PauseEvent Command(const std::string& name, uint16_t address);

@@ -169,6 +169,16 @@ const DebuggerPanel = (() => {
     byId('memory').textContent = rows.join('\n');
   }
 
+  function renderVdp() {
+    const vdp = module.vdpState();
+    const registers = vdp.registers.map((value, n) => `VR${n}=${hex(value, 2)}`).join(' ');
+    const t = (key) => Texts.t(key);
+    byId('vdp-registers').textContent =
+      `${registers}\n${t('vdpStatus')}=${hex(vdp.status, 2)}  ${t('vdpAddress')}=${hex(vdp.address)}\n` +
+      `${t('vdpNames')}${hex(vdp.names)} ${t('vdpPatterns')}${hex(vdp.patterns)} ${t('vdpColours')}${hex(vdp.colours)} ` +
+      `${t('vdpSprites')}${hex(vdp.sprites)} ${t('vdpSpritePatterns')}${hex(vdp.spritePatterns)}`;
+  }
+
   function refresh() {
     if (!module || byId('debugger-panel').hidden && host.state !== 'paused') {
       if (module) renderPoints();
@@ -178,6 +188,7 @@ const DebuggerPanel = (() => {
     renderDisassembly();
     renderPoints();
     renderMemory();
+    renderVdp();
     byId('debug-status').textContent = lastEvent ? describeEvent(lastEvent) : '';
   }
 

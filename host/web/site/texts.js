@@ -20,7 +20,9 @@ const Texts = (() => {
     machineStop: 'マシンが停止しました (終わらない X の連鎖)', pausedAt: '一時停止しました',
     hitPoint: '停止', assembled: 'アセンブル完了', errors: 'エラー', linkCopied: 'リンクをコピーしました',
     cannotLoadState: '状態を読み込めません', unknownAddress: 'アドレスかラベルを入力してください',
-    romWarning: '警告', fps: 'フレーム/秒', instructions: '命令',
+    romWarning: '警告', fps: 'フレーム/秒', instructions: '命令', vdpStatus: 'ステータス', vdpAddress: 'アドレス',
+    vdpNames: 'ネーム', vdpPatterns: 'パターン', vdpColours: 'カラー', vdpSprites: 'スプライト属性',
+    vdpSpritePatterns: 'スプライトパターン',
   };
   const en = {
     Open: 'Open', Restart: 'Restart', Stop: 'Stop', ScreenNormal: '1x', ScreenDouble: '2x', ScreenTriple: '3x',
@@ -40,6 +42,8 @@ const Texts = (() => {
     machineStop: 'The machine stopped (an endless X chain)', pausedAt: 'Paused', hitPoint: 'Stopped',
     assembled: 'Assembled', errors: 'errors', linkCopied: 'Link copied', cannotLoadState: 'Cannot load the state',
     unknownAddress: 'Type an address or a label', romWarning: 'Warning', fps: 'frames/s', instructions: 'instructions',
+    vdpStatus: 'status', vdpAddress: 'address', vdpNames: 'names ', vdpPatterns: 'patterns ', vdpColours: 'colours ',
+    vdpSprites: 'sprite attributes ', vdpSpritePatterns: 'sprite patterns ',
   };
   let language = 'ja';
   let menu = { items: {}, popups: [] };

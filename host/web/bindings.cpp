@@ -244,6 +244,15 @@ val Assemble(const std::string& source, const std::string& name) {
     if (ok) Labels().emplace(symbol.value, symbol.name);
   }
   out.set("symbols", symbols);
+  val lines = val::array();
+  for (const auto& placed : result.line_addresses) {
+    val entry = val::object();
+    entry.set("file", ShownFileName(placed.file));
+    entry.set("line", placed.line);
+    entry.set("address", placed.address);
+    lines.call<void>("push", entry);
+  }
+  out.set("lines", lines);
   out.set("listing", result.listing);
   return out;
 }

@@ -261,12 +261,13 @@
       errors: result.errors.map(({ line, column, message, file }) => ({ line, column, message, file })),
       warnings: result.warnings,
       symbols: result.symbols,
+      lines: result.lines,
     };
   }
   function assembleAndRun() {
     const result = assemble(Editor.source, Editor.name);
     Editor.showDiagnostics(result.errors, result.warnings);
-    DebuggerPanel.setSymbols(result.ok ? result.symbols : [], Editor.name);
+    DebuggerPanel.setSymbols(result.ok ? result.symbols : [], result.ok ? result.lines : [], Editor.name);
     if (!result.ok) {
       notify(`${Editor.name}: ${result.errors.length} ${Texts.t('errors')}`);
       return result;

@@ -13,6 +13,7 @@ const DebuggerPanel = (() => {
   let module = null;
   let host = null;
   let symbols = [];          // of the program last assembled
+  let lineAddresses = [];    // its lines that placed bytes: {file, line, address}
   let mainFile = '';
   let labelsByAddress = new Map();
   let selectedAddress = null;
@@ -43,10 +44,14 @@ const DebuggerPanel = (() => {
     else module.addPoint(Breakpoint, address);
     refresh();
   }
-  // Source lines that hold a label of the main file, and so an address a click can break at.
+  // The address where a line of the main file placed its first byte, and the line of an address.
   function sourceLineAddress(line) {
-    const symbol = symbols.find((s) => s.file === mainFile && s.line === line && s.value >= 0x4000);
-    return symbol ? symbol.value : null;
+    const placed = lineAddresses.find((l) => l.file === mainFile && l.line === line);
+    return placed ? placed.address : null;
+  }
+  function sourceLineOf(address) {
+    const placed = lineAddresses.find((l) => l.file === mainFile && l.address === address);
+    return placed ? placed.line : 0;
   }
 
   function command(name) {
@@ -153,8 +158,8 @@ const DebuggerPanel = (() => {
       remove.addEventListener('click', () => { module.deletePoint(point.id); refresh(); });
       row.insertCell().append(remove);
     }
-    const lines = symbols.filter((s) => s.file === mainFile && breakpointAt(s.value)).map((s) => s.line);
-    Editor.setBreakpointLines(lines);
+    const breakpoints = module.points().filter((p) => p.kind === Breakpoint).map((p) => p.address);
+    Editor.setBreakpointLines(breakpoints.map(sourceLineOf).filter(Boolean));
   }
 
   function renderMemory() {
@@ -189,6 +194,7 @@ const DebuggerPanel = (() => {
     renderPoints();
     renderMemory();
     renderVdp();
+    if (host.state === 'paused') Editor.setCurrentLine(sourceLineOf(module.registers().pc));
     byId('debug-status').textContent = lastEvent ? describeEvent(lastEvent) : '';
   }
 
@@ -245,8 +251,9 @@ const DebuggerPanel = (() => {
         }
       });
     },
-    setSymbols(list, fileName) {
+    setSymbols(list, lines, fileName) {
       symbols = list;
+      lineAddresses = lines;
       mainFile = fileName;
       labelsByAddress = new Map();
       for (const s of list) if (!labelsByAddress.has(s.value)) labelsByAddress.set(s.value, s.name);

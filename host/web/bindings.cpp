@@ -8,6 +8,7 @@
 
 #include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
+#include "host/web/vdp_views.h"
 #include "host/web/web_assembler.h"
 #include "host/web/web_session.h"
 #include "tivaloren_version.h"
@@ -154,6 +155,30 @@ val VdpState() {
   return out;
 }
 
+val PictureToJs(const VdpPicture& picture) {
+  val out = val::object();
+  out.set("width", picture.width);
+  out.set("height", picture.height);
+  out.set("rgba", CopyToJs(picture.rgba.data(), picture.rgba.size()));
+  return out;
+}
+
+// The debugger's VDP viewers: "names", "patterns", "colours" as pictures, "sprites" as the list.
+val VdpView(const std::string& table) {
+  const Machine& machine = Session().machine();
+  const VdpChip& vdp = machine.cpu.bus.Vdp;
+  if (table == "names") return PictureToJs(NameTablePicture(vdp, machine.screen));
+  if (table == "patterns") return PictureToJs(PatternTablePicture(vdp, machine.screen));
+  if (table == "colours") return PictureToJs(ColourTablePicture(vdp));
+  val sprites = val::array();
+  for (const auto& entry : SpriteList(vdp)) {
+    val bytes = val::array();
+    for (const uint8_t byte : entry) bytes.call<void>("push", byte);
+    sprites.call<void>("push", bytes);
+  }
+  return sprites;
+}
+
 val Vram(int address, int length) {
   const VdpChip& vdp = Session().machine().cpu.bus.Vdp;
   std::vector<uint8_t> bytes;
@@ -292,6 +317,7 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("disassemble", &Disassemble);
   emscripten::function("vdpState", &VdpState);
   emscripten::function("vram", &Vram);
+  emscripten::function("vdpView", &VdpView);
   emscripten::function("command", &Command);
   emscripten::function("addPoint", &AddPoint);
   emscripten::function("setPointEnabled", &SetPointEnabled);

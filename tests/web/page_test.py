@@ -132,6 +132,27 @@ def test_golden_frames(driver, native):
         check(shown and differing == 0, f'loadRom({name}.rom) shows the golden frame ({differing} pixels differ)')
 
 
+def test_vdp_viewers(driver, native):
+    # patterns.rom shows no sprites, so its screen as tiles is its golden picture.
+    load_rom(driver, native / 'roms' / 'patterns.rom')
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
+    driver.execute_script('window.tivaloren.pause()')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="debugger-panel"]').click()
+    encoded = driver.execute_script('''
+        const canvas = document.querySelector('#vdp-viewers canvas');
+        const p = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let s = '';
+        for (let i = 0; i < p.length; i += 4) s += String.fromCharCode(p[i], p[i + 1], p[i + 2]);
+        return [canvas.width, canvas.height, btoa(s)];''')
+    golden = png_rgb(SOURCE_ROOT / 'roms' / 'tests' / 'patterns.png')
+    check(encoded[:2] == [256, 192] and base64.b64decode(encoded[2]) == golden,
+          'the name table viewer shows the screen as tiles (patterns.rom: its golden picture)')
+    sizes = driver.execute_script("return [...document.querySelectorAll('#vdp-viewers canvas')].map(c => [c.width, c.height])")
+    check(sizes == [[256, 192], [256, 64], [256, 16]], f'the pattern and colour tables are shown too: {sizes}')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+    driver.execute_script('window.tivaloren.resume()')
+
+
 def test_assemble(driver, native):
     source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
     result = driver.execute_script('''
@@ -301,6 +322,7 @@ def main():
             driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
             driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
             for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
+                         lambda: test_vdp_viewers(driver, native),
                          lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
                          lambda: test_breakpoint_on_label(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),

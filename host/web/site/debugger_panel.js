@@ -184,6 +184,43 @@ const DebuggerPanel = (() => {
       `${t('vdpSprites')}${hex(vdp.sprites)} ${t('vdpSpritePatterns')}${hex(vdp.spritePatterns)}`;
   }
 
+  // The pattern, name and colour tables as pictures (2x), each with its PNG download, and the
+  // sprite attribute list.
+  function renderVdpViewers() {
+    const box = byId('vdp-viewers');
+    box.innerHTML = '';
+    for (const [table, key] of [['names', 'name'], ['patterns', 'pattern'], ['colours', 'colour']]) {
+      const picture = module.vdpView(table);
+      const canvas = document.createElement('canvas');
+      canvas.width = picture.width;
+      canvas.height = picture.height;
+      canvas.style.width = `${picture.width * 2}px`;
+      canvas.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(picture.rgba.buffer), picture.width, picture.height), 0, 0);
+      const figure = document.createElement('figure');
+      const caption = document.createElement('figcaption');
+      caption.textContent = `${Texts.t(key)} `;
+      const save = document.createElement('button');
+      save.className = 'small';
+      save.textContent = Texts.t('savePng');
+      save.addEventListener('click', () => canvas.toBlob((blob) => {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = `vdp-${table}.png`;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+      }, 'image/png'));
+      caption.append(save);
+      figure.append(caption, canvas);
+      box.append(figure);
+    }
+    const sprites = module.vdpView('sprites');
+    const list = document.createElement('pre');
+    list.textContent = `${Texts.t('sprite')} (Y X ${Texts.t('name')} attr)\n` +
+      sprites.map((e, n) => `${String(n).padStart(2)}: ${e.map((b) => hex(b, 2)).join(' ')}`).join('\n');
+    box.append(list);
+  }
+
   function refresh() {
     if (!module || byId('debugger-panel').hidden && host.state !== 'paused') {
       if (module) renderPoints();
@@ -194,6 +231,7 @@ const DebuggerPanel = (() => {
     renderPoints();
     renderMemory();
     renderVdp();
+    renderVdpViewers();
     if (host.state === 'paused') Editor.setCurrentLine(sourceLineOf(module.registers().pc));
     byId('debug-status').textContent = lastEvent ? describeEvent(lastEvent) : '';
   }

@@ -63,7 +63,20 @@ SliceResult WebSession::RunLines(uint64_t lines) {
     PauseEvent event = debugger_->Continue();
     lines_left_ = 0;
     result.instructions = debugger_->Position() - position;
-    // The slice's own pause request ends it quietly; anything else is a real pause.
+    // The slice's own pause request ends it quietly; anything else is a real pause. A slice that
+    // ends on a breakpoint's instruction pauses there, since the next Continue would start past it.
+    if (event.cause == PauseCause::PauseRequested) {
+      const uint16_t pc = machine_.cpu.PC;
+      for (const DebugPoint& point : debugger_->Points()) {
+        if (point.enabled && point.kind == WatchKind::Breakpoint && point.address == pc) {
+          event.cause = PauseCause::Breakpoint;
+          event.point = point;
+          event.address = pc;
+          event.instruction_address = pc;
+          break;
+        }
+      }
+    }
     if (event.cause != PauseCause::PauseRequested) {
       result.paused = true;
       result.event = std::move(event);

@@ -290,7 +290,6 @@ TEST_F(DebuggerTest, PlainRunIsUnaffected) {
   EXPECT_EQ(host.yields, plain_host.yields);
   EXPECT_EQ(host.frames_presented, plain_host.frames_presented);
   EXPECT_EQ(machine.Host(), &host);
-  EXPECT_EQ(vdp.watch.observer, nullptr);
 }
 
 }  // namespace

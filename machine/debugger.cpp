@@ -40,16 +40,8 @@ bool DataKindMatches(WatchKind kind, bool write) {
   return kind == WatchKind::DataAccess || kind == (write ? WatchKind::DataWrite : WatchKind::DataRead);
 }
 
-bool InRange(const DebugPoint& point, uint16_t address) { return address >= point.address && address <= point.last; }
-
-// The value a data watch compares: the access's own, or for a word access of which the range
-// holds one byte, that byte.
-uint16_t WatchedValue(const DebugPoint& point, const Access& access) {
-  if (access.width == 1) return access.value;
-  const bool high = InRange(point, access.address);
-  const bool low = InRange(point, static_cast<uint16_t>(access.address + 1));
-  if (high && low) return access.value;
-  return high ? access.value >> 8 : access.value & 0xFF;
+bool InRange(const DebugPoint& point, uint16_t address) {
+  return address >= point.address && address <= point.last;
 }
 
 // The largest address each kind takes.
@@ -104,7 +96,7 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
       if (!InRange(p, access.address) &&
           !(access.width == 2 && InRange(p, static_cast<uint16_t>(access.address + 1))))
         continue;
-      if (p.value && *p.value != WatchedValue(p, access)) continue;
+      if (p.value && *p.value != access.value) continue;
       Candidate(p, access);
     }
   }
@@ -249,7 +241,8 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
   void NoteRegisterValues() {
     held_before_.clear();
     for (const DebugPoint& p : points_) {
-      if (p.kind == WatchKind::RegisterValue) held_before_.push_back(machine_.Register(p.address & 15) == p.value);
+      if (p.kind == WatchKind::RegisterValue)
+        held_before_.push_back(machine_.Register(p.address & 15) == p.value);
     }
   }
 

@@ -59,9 +59,8 @@ struct DebugPoint {
   uint16_t address = 0;  // the first address of the range
   uint16_t last = 0;     // the last address of the range, not below address (the same for one)
   bool enabled = true;
-  // Only an access of this value fires: the byte of a byte access; for a word access the word, or
-  // its byte at the watched address when the range holds only one of its two bytes. A register
-  // value watch needs it: the value the register must take.
+  // Only an access of this value fires: a byte access's byte, a word access's word (VRAM and VDP
+  // register writes are bytes). A register value watch needs it: the value the register must take.
   std::optional<uint16_t> value;
   // Only while this register holds its value: for a breakpoint before the instruction, for a
   // watch after it.
@@ -122,7 +121,7 @@ class Debugger {
   // never reused. The others return false for an unknown id (or, Replace, a refused point).
   int Add(WatchKind kind, uint16_t address = 0);
   int Add(WatchKind kind, uint16_t first, uint16_t last);
-  int Add(const DebugPoint& point);  // its id is ignored
+  int Add(const DebugPoint& point);       // its id is ignored
   bool Replace(const DebugPoint& point);  // the point with point.id takes everything else from it
   bool SetEnabled(int id, bool enabled);
   bool Delete(int id);

@@ -70,7 +70,8 @@ void Bus::WriteByteWatched(uint16_t address, uint8_t value, VdpPortObserver& obs
 }
 
 uint16_t Bus::ReadWordWatched(uint16_t address, VdpPortObserver& observer) {
-  return WordOfBytes(address & 0xFFFE, [this, &observer](uint16_t a) { return ReadByteWatched(a, observer); });
+  return WordOfBytes(address & 0xFFFE,
+                     [this, &observer](uint16_t a) { return ReadByteWatched(a, observer); });
 }
 
 void Bus::WriteWordWatched(uint16_t address, uint16_t value, VdpPortObserver& observer) {

@@ -84,7 +84,8 @@ void TestBit(unsigned ir, Cpu& cpu) {
 
 }  // namespace
 
-constinit const RegisterHandlers OpSBO = OnBothPaths<1>({SetBitToOne<Path::Checking>}, {SetBitToOne<Path::Observed>});
+constinit const RegisterHandlers OpSBO =
+    OnBothPaths<1>({SetBitToOne<Path::Checking>}, {SetBitToOne<Path::Observed>});
 constinit const RegisterHandlers OpSBZ =
     OnBothPaths<1>({SetBitToZero<Path::Checking>}, {SetBitToZero<Path::Observed>});
 constinit const RegisterHandlers OpTB = OnBothPaths<1>({TestBit<Path::Checking>}, {TestBit<Path::Observed>});

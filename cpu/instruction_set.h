@@ -68,7 +68,12 @@ constexpr PathHandlers<4> PerSourceMode(HandlerFor handler_for) {
 class HandlerChoice {
  public:
   constexpr HandlerChoice(InstructionHandler handler)
-      : checking_(nullptr), direct_(nullptr), observed_(nullptr), decoded_(nullptr), single_(handler), count_(1) {}
+      : checking_(nullptr),
+        direct_(nullptr),
+        observed_(nullptr),
+        decoded_(nullptr),
+        single_(handler),
+        count_(1) {}
   template <size_t N>
   constexpr HandlerChoice(const PathHandlers<N>& handlers)
       : checking_(handlers.checking.data()),

@@ -94,7 +94,9 @@ struct ObservedWorkspace {
   uint16_t Read(unsigned n) const { return ReadWordAt(Address(n), static_cast<int8_t>(n)); }
   void Write(unsigned n, uint16_t value) const { WriteWordAt(Address(n), value, static_cast<int8_t>(n)); }
   uint8_t ReadByteOf(unsigned n) const { return ReadByteAt(Address(n), static_cast<int8_t>(n)); }
-  void WriteByteOf(unsigned n, uint8_t value) const { WriteByteAt(Address(n), value, static_cast<int8_t>(n)); }
+  void WriteByteOf(unsigned n, uint8_t value) const {
+    WriteByteAt(Address(n), value, static_cast<int8_t>(n));
+  }
   uint16_t ReadMemoryWord(uint16_t address) const { return ReadWordAt(address, Memory); }
   void WriteMemoryWord(uint16_t address, uint16_t value) const { WriteWordAt(address, value, Memory); }
   uint8_t ReadMemoryByte(uint16_t address) const { return ReadByteAt(address, Memory); }

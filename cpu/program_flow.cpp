@@ -116,7 +116,8 @@ template <unsigned Ts, Path P>
 void Execute(unsigned ir, Cpu& cpu) {
   for (uint64_t links = 0;; ++links) {
     if (cpu.ExecutingX) cpu.Report("Recursive X instruction!!!!!");
-    const uint16_t target = links == 0 ? SourceAddress<Ts, P>(cpu, ir) : SourceAddressAtRunTime<P>(cpu, cpu.IR);
+    const uint16_t target =
+        links == 0 ? SourceAddress<Ts, P>(cpu, ir) : SourceAddressAtRunTime<P>(cpu, cpu.IR);
     cpu.IR = ReadTarget<P>(cpu, target);
     cpu.ExecutingX = 1;
     if (!IsExecute(cpu.IR)) break;
@@ -184,20 +185,23 @@ void StoreStatus(unsigned ir, Cpu& cpu) {
 }  // namespace
 
 constinit const SourceHandlers OpB = PerSourceMode([]<unsigned Ts, Path P> { return &Branch<Ts, P>; });
-constinit const SourceHandlers OpBL = PerSourceMode([]<unsigned Ts, Path P> { return &BranchAndLink<Ts, P>; });
+constinit const SourceHandlers OpBL =
+    PerSourceMode([]<unsigned Ts, Path P> { return &BranchAndLink<Ts, P>; });
 constinit const SourceHandlers OpBLWP =
     PerSourceMode([]<unsigned Ts, Path P> { return &BranchAndLoadWorkspace<Ts, P>; });
 constinit const SourceHandlers OpX = PerSourceMode([]<unsigned Ts, Path P> { return &Execute<Ts, P>; });
-constinit const SourceHandlers OpXOP = PerSourceMode([]<unsigned Ts, Path P> { return &ExtendedOperation<Ts, P>; });
-constinit const RegisterHandlers OpRTWP =
-    OnBothPaths<1>({ReturnWithWorkspacePointer<Path::Checking>}, {ReturnWithWorkspacePointer<Path::Observed>});
+constinit const SourceHandlers OpXOP =
+    PerSourceMode([]<unsigned Ts, Path P> { return &ExtendedOperation<Ts, P>; });
+constinit const RegisterHandlers OpRTWP = OnBothPaths<1>({ReturnWithWorkspacePointer<Path::Checking>},
+                                                         {ReturnWithWorkspacePointer<Path::Observed>});
 constinit const RegisterHandlers OpLWPI =
     OnBothPaths<1>({LoadWorkspacePointer<Path::Checking>}, {LoadWorkspacePointer<Path::Observed>});
 constinit const RegisterHandlers OpLIMI =
     OnBothPaths<1>({LoadInterruptMask<Path::Checking>}, {LoadInterruptMask<Path::Observed>});
 constinit const RegisterHandlers OpSTWP =
     OnBothPaths<1>({StoreWorkspacePointer<Path::Checking>}, {StoreWorkspacePointer<Path::Observed>});
-constinit const RegisterHandlers OpSTST = OnBothPaths<1>({StoreStatus<Path::Checking>}, {StoreStatus<Path::Observed>});
+constinit const RegisterHandlers OpSTST =
+    OnBothPaths<1>({StoreStatus<Path::Checking>}, {StoreStatus<Path::Observed>});
 
 // No interrupts and no control lines: these only tell the user.
 void OpIDLE(unsigned, Cpu& cpu) { cpu.Report("IDLE instruction encountered!"); }

@@ -80,9 +80,7 @@ void VdpWritePortWatched(VdpChip& vdp, uint16_t address, uint8_t value, VdpPortO
   WritePort(vdp, address, value, &observer);
 }
 
-void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) {
-  vdp.VR[number & 7] = value;
-}
+void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) { vdp.VR[number & 7] = value; }
 
 void VdpUpdateTableBases(VdpChip& vdp) {
   vdp.SIT = static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400);

@@ -5,31 +5,33 @@ namespace tivaloren {
 namespace {
 
 // The top two address bits pick a 16 KB quarter, then the range within it decides. A read and a
-// peek differ only in how they reach the VDP's ports.
+// peek differ only in how they reach the VDP's ports; the bus decodes the read window, the chip the
+// port within it.
 template <typename VdpPort>
 uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
   switch (address >> 14) {
     case 0:
-      return address < 0x1000 ? bus.LowRom[address] : 0;
+      return address < LowRomSize ? bus.LowRom[address] : 0;
     case 1:
-      return ByteOf(bus.RomImage, address - 0x4000);
+      return ByteOf(bus.RomImage, address - RomBase);
     case 2:
-      return (address >= 0x8800 && address < 0x9000) ? vdp_port(address) : 0;
+      return address - VdpReadPorts < VdpPortWindowSize ? vdp_port(address) : 0;
     default:
-      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address & 0xFF) : 0;
+      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address % OnChipRamSize) : 0;
   }
 }
 
-// The data port (even addresses 8C00-8FFF with bit 1 clear) is tested first on the plain path: it
-// is the usual write outside the workspace.
+// The data port (even addresses of the write window with bit 1 clear) is tested first on the plain
+// path: it is the usual write outside the workspace.
 template <bool DataPortFirst, typename WritePort>
 void WriteByteTo(Bus& bus, uint16_t address, uint8_t value, WritePort write_port) {
-  if (DataPortFirst && (address & 0xFC03) == 0x8C00) {
+  constexpr unsigned data_port_bits = (0xFFFFu & ~(VdpPortWindowSize - 1)) | VdpControlPortBit | 1u;
+  if (DataPortFirst && (address & data_port_bits) == VdpWritePorts) {
     VdpWriteData(bus.Vdp, value);
-  } else if (address >= 0x8800 && address < 0x9000) {
+  } else if (address - VdpWritePorts < VdpPortWindowSize) {
     write_port(address, value);
   } else if (InOnChipRam(address)) {
-    ByteOf(bus.OnChipRam, address & 0xFF) = value;
+    ByteOf(bus.OnChipRam, address % OnChipRamSize) = value;
   }
 }
 

@@ -47,13 +47,13 @@ void WriteData(VdpChip& vdp, uint8_t value, Observer observer) {
 
 template <typename Observer>
 uint8_t ReadPort(VdpChip& vdp, uint16_t address, Observer observer) {
-  if (address >= 0x8C00 || (address & 1)) return 0;
+  if (address & 1) return 0;
   return (address & 2) ? ReadStatus(vdp, observer) : ReadData(vdp, observer);
 }
 
 template <typename Observer>
 void WritePort(VdpChip& vdp, uint16_t address, uint8_t value, Observer observer) {
-  if (address < 0x8C00 || (address & 1)) return;
+  if (address & 1) return;
   if (address & 2) {
     WriteControl(vdp, value, observer);
   } else {
@@ -70,7 +70,7 @@ uint8_t VdpReadPortWatched(VdpChip& vdp, uint16_t address, VdpPortObserver& obse
 }
 
 uint8_t VdpPeekPort(const VdpChip& vdp, uint16_t address) {
-  if (address >= 0x8C00 || (address & 1)) return 0;
+  if (address & 1) return 0;
   return (address & 2) ? vdp.VdpStatus : vdp.VRAM[VdpDataAddress(vdp)];
 }
 

@@ -84,7 +84,7 @@ class Recorder final : public AccessObserver {
   std::vector<VramWrite> vram_writes;
 };
 
-bool IsPort(uint16_t address) { return address >= 0x8800 && address < 0x9000; }
+bool IsPort(uint16_t address) { return address >= VdpReadPorts && address < VdpPortsEnd; }
 
 // Words a register or an extension word holds: mostly on-chip addresses (odd ones too), and the
 // VDP's ports, the ROM image, the low ROM's vectors and unmapped space.

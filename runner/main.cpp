@@ -20,6 +20,8 @@
 namespace {
 
 using namespace tivaloren::runner;
+using tivaloren::SymbolTable;
+using tivaloren::WriteScreenshot;
 namespace file_io = tivaloren::file_io;
 
 constexpr const char* Program = "tivaloren-run";

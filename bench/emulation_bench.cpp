@@ -1,5 +1,5 @@
-// Emulated instructions per second on a realistic mix and on one with calls (no rendering), and the headless runner end
-// to end on a ROM that polls the status every frame.
+// Emulated instructions per second on a realistic mix and on one with calls (no rendering), and the headless
+// runner end to end on a ROM that polls the status every frame.
 //
 // Host instructions per emulated instruction, repeatable on a noisy machine:
 //   bash bench/count_host_instructions.sh build/default

@@ -161,15 +161,12 @@ class CopyTest : public ::testing::Test {
   AssemblyResult Run(const std::string& path, const AssemblyOptions& options = {}) {
     return Assemble(
         path, files.at(path),
-        [this](const std::string& name, std::string& text, std::string& error) {
+        [this](const std::string& name, std::string& text, std::string&) {
           requested.push_back(name);
           auto it = files.find(name);
-          if (it == files.end()) {
-            error = NoSuchFile;
-            return false;
-          }
+          if (it == files.end()) return IncludeStatus::NotFound;
           text = it->second;
-          return true;
+          return IncludeStatus::Found;
         },
         options);
   }
@@ -227,7 +224,7 @@ TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheS
   const AssemblyResult locked = Assemble("main.asm", "  COPY 'x.asm'\n",
                                          [](const std::string&, std::string&, std::string& error) {
                                            error = "cannot be read (no permission?)";
-                                           return false;
+                                           return IncludeStatus::Unreadable;
                                          },
                                          {.include_dirs = {"inc"}, .library_dir = {}, .defines = {}});
   EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
@@ -425,7 +422,7 @@ TEST(Assembler, SurvivesRandomAndMutatedSources) {
     const AssemblyResult result =
         Assemble("self.asm", source, [&](const std::string&, std::string& text, std::string&) {
           text = source;
-          return true;
+          return IncludeStatus::Found;
         });
     const int lines = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
     for (const Diagnostic& error : result.errors) {

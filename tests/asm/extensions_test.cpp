@@ -88,7 +88,7 @@ TEST(Extensions, AMacroRedefinedWhileItExpands) {
   const AssemblyResult result = Assemble("main.asm", " .DEFM M\n COPY 'b.asm'\n BYTE 3\n .ENDM\n .M\n .M\n",
                                          [](const std::string&, std::string& text, std::string&) {
                                            text = " .DEFM M\n BYTE 2\n .ENDM\n BYTE 1\n";
-                                           return true;
+                                           return IncludeStatus::Found;
                                          });
   EXPECT_EQ(Diagnostics(result.errors), "");
   EXPECT_EQ(result.image, (std::vector<uint8_t>{0x01, 0x03, 0x02}));

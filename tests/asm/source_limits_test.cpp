@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/asm/assembler.h"
+#include "tools/asm/source_files.h"
 
 namespace tivaloren::assembler {
 namespace {
@@ -24,7 +25,6 @@ struct FileKindCase {
 };
 
 const FileKindCase FileKinds[] = {
-    {"missing", [](const fs::path& dir) { return (dir / "gone.asm").string(); }, "no such file"},
     {"directory",
      [](const fs::path& dir) {
        fs::create_directory(dir / "folder.asm");
@@ -56,12 +56,13 @@ TEST(SourceFiles, OnlyRegularFilesWithinTheBoundAreRead) {
   for (const FileKindCase& c : FileKinds) {
     SCOPED_TRACE(c.what);
     std::string text, error;
-    EXPECT_FALSE(ReadSourceFile(c.make(dir), text, error));
+    EXPECT_EQ(ReadSourceFile(c.make(dir), text, error), IncludeStatus::Unreadable);
     EXPECT_EQ(error, c.error);
   }
   std::ofstream(dir / "ok.asm") << "  DATA 1\n";
   std::string text, error;
-  EXPECT_TRUE(ReadSourceFile((dir / "ok.asm").string(), text, error)) << error;
+  EXPECT_EQ(ReadSourceFile((dir / "ok.asm").string(), text, error), IncludeStatus::Found) << error;
+  EXPECT_EQ(ReadSourceFile((dir / "gone.asm").string(), text, error), IncludeStatus::NotFound);
   EXPECT_EQ(text, "  DATA 1\n");
   fs::remove_all(dir);
 }
@@ -79,7 +80,7 @@ TEST(SourceFiles, CopyExpansionStopsAtTheBoundNamingTheChain) {
   const AssemblyResult result =
       Assemble("f0.asm", files["f0.asm"], [&](const std::string& path, std::string& text, std::string&) {
         text = files.at(path);
-        return true;
+        return IncludeStatus::Found;
       });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   ASSERT_EQ(result.errors.size(), 1u);

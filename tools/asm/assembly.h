@@ -28,7 +28,8 @@ struct GeneralOperand {
 
 class Assembly {
  public:
-  Assembly(const SourceReader& read, const AssemblyOptions& options) : read_(read), options_(options) {}
+  Assembly(const IncludeProvider& includes, const AssemblyOptions& options)
+      : includes_(includes), options_(options) {}
 
   AssemblyResult Run(const std::string& path, std::string_view text);
 
@@ -174,7 +175,7 @@ class Assembly {
   // listing.cpp
   void List(bool with_code);
 
-  const SourceReader& read_;
+  const IncludeProvider& includes_;
   const AssemblyOptions& options_;
   int pass_ = 1;
   int64_t location_ = RomStart;
@@ -208,9 +209,9 @@ class Assembly {
   std::vector<Condition> conditions_;
   std::optional<Recording> recording_;
   std::map<std::string, Macro> macros_;
-  std::map<std::string, std::string> files_;  // read once, so both passes see the same text
-  std::map<std::string, std::string> copy_failures_;
-  std::vector<std::string> open_files_;                         // the COPY chain of the line being assembled
+  std::map<std::string, std::string> files_;          // read once, so both passes see the same text
+  std::map<std::string, std::string> copy_failures_;  // path: why it cannot be read, empty when missing
+  std::vector<std::string> open_files_;               // the COPY chain of the line being assembled
   std::vector<std::pair<const std::string*, int>> copy_sites_;  // file and line of each COPY in that chain
   std::vector<std::optional<int32_t>> early_values_;
   size_t early_index_ = 0;

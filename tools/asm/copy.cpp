@@ -70,20 +70,22 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
     auto it = files_.find(path);
     if (it == files_.end() && !copy_failures_.contains(path)) {
       std::string text, reason;
-      if (read_(path, text, reason)) {
+      const IncludeStatus status = includes_ ? includes_(path, text, reason) : IncludeStatus::NotFound;
+      if (status == IncludeStatus::Found) {
         it = files_.emplace(path, std::move(text)).first;
       } else {
-        copy_failures_[path] = reason;
+        if (status != IncludeStatus::NotFound && reason.empty()) reason = "cannot be read";
+        copy_failures_[path] = status == IncludeStatus::NotFound ? std::string() : reason;
       }
     }
     if (it != files_.end()) return &*it;
     const std::string& reason = copy_failures_[path];
-    if (reason != NoSuchFile) {
+    if (!reason.empty()) {
       problem = "cannot COPY '" + path + "': " + reason;
       return nullptr;
     }
   }
-  problem = "cannot COPY '" + candidates.front().path + "': " + std::string(NoSuchFile);
+  problem = "cannot COPY '" + candidates.front().path + "': no such file";
   if (candidates.size() > 1) {
     problem += " (nor in";
     for (size_t i = 1; i < candidates.size(); ++i)

@@ -189,8 +189,9 @@ TEST_F(CopyTest, ErrorsNameTheIncludedFile) {
   files["a.asm"] = "\n  BOGUS\n";
   const AssemblyResult result = Run("main.asm");
   EXPECT_EQ(Errors(result),
+            "main.asm:2:8: error: cannot COPY 'gone.asm': no such file in '.' (add the folder that holds it "
+            "with -I DIR)\n"
             "a.asm:2:3: error: unknown mnemonic 'BOGUS'\n"
-            "main.asm:2:8: error: cannot COPY 'gone.asm': no such file\n"
             "main.asm:3:8: error: COPY of 'main.asm' inside itself\n");
   EXPECT_TRUE(result.image.empty());
 }
@@ -214,12 +215,17 @@ TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
                                                  "/lib/d.asm", "inc1/d.asm", "src/d.asm"}));
 }
 
+// A missing file comes first, before the undefined symbols it causes above its COPY.
 TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheSearch) {
-  files["main.asm"] = "  COPY 'gone.asm'\n";
+  files["main.asm"] = "  BL @VWADDR\n  DATA FONT\n  COPY 'gone.asm'\n";
   const AssemblyResult missing =
       Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib", .defines = {}});
-  EXPECT_EQ(Errors(missing),
-            "main.asm:1:8: error: cannot COPY 'gone.asm': no such file (nor in 'inc', '/lib')\n");
+  EXPECT_EQ(
+      Errors(missing),
+      "main.asm:3:8: error: cannot COPY 'gone.asm': no such file in '.', 'inc' or '/lib' (add the folder "
+      "that holds it with -I DIR)\n"
+      "main.asm:1:7: error: undefined symbol 'VWADDR'\n"
+      "main.asm:2:8: error: undefined symbol 'FONT'\n");
 
   const AssemblyResult locked = Assemble("main.asm", "  COPY 'x.asm'\n",
                                          [](const std::string&, std::string&, std::string& error) {
@@ -287,11 +293,14 @@ const ErrorCase BadSources[] = {
     {"  SBO 128", "t.asm:1:7: error: CRU bit displacement out of range: 128 (-128 to 127)"},
     {"  XOP R1,16", "t.asm:1:10: error: XOP number out of range: 16 (0 to 15)"},
     {"  AORG >8000\n  DATA 1",
-     "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >8000)"},
+     "t.asm:2:3: error: the image is 16,386 bytes; 16,384 fit between >4000 and >7FFF (the first byte past "
+     "them is placed here, at >8000)"},
     {"  AORG >3FFE\n  DATA 1",
      "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >3FFE)"},
     {"  AORG >FFFE\n  DATA 1,2",
-     "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >FFFE)"},
+     "t.asm:2:3: error: the image is 49,152 bytes; 16,384 fit between >4000 and >7FFF (the first byte past "
+     "them is placed here, at >FFFE)"},
+    {"  AORG >FFFE\n  DATA 1,2,3", "t.asm:2:3: error: code past the end of memory (>FFFF)"},
     {"  DATA 1\n  AORG >4000\n  DATA 2", "t.asm:3:3: error: overlaps bytes already placed at >4000"},
     {"  DATA 1/0", "t.asm:1:9: error: division by zero"},
     {"  DATA 'ABC'", "t.asm:1:8: error: a character constant holds up to two characters"},
@@ -318,6 +327,17 @@ TEST(Assembler, BadSourcesAreReportedWithFileLineAndColumn) {
     EXPECT_EQ(FormatDiagnostic(result.errors.front()), c.error);
     EXPECT_TRUE(result.image.empty());
   }
+}
+
+// A program larger than the ROM is one error with the size it needs, at the statement that passes >7FFF.
+TEST(Assembler, AnImageOverTheRomIsOneErrorWithItsSize) {
+  std::string source;
+  for (int i = 0; i < 9000; ++i) source += "  DATA " + std::to_string(i) + "\n";
+  const AssemblyResult result = Assemble("big.asm", source);
+  EXPECT_EQ(Errors(result),
+            "big.asm:8193:3: error: the image is 18,000 bytes; 16,384 fit between >4000 and >7FFF (the first "
+            "byte past them is placed here, at >8000)\n");
+  EXPECT_TRUE(result.image.empty());
 }
 
 // Every error of a source is reported at once, in source order, whichever pass finds it.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/asm/assembler.h"
+#include "tools/asm/expression.h"
 #include "tools/asm/source_files.h"
 
 namespace tivaloren::assembler {
@@ -112,6 +113,35 @@ TEST(SourceFiles, AThousandErrorsOrWarningsAreShownAtMost) {
   ASSERT_EQ(warnings.warnings.size(), 1001u);
   EXPECT_EQ(warnings.warnings.back().message, "more than 1000 warnings; not showing the rest");
   EXPECT_EQ(warnings.image.size(), 5000u);
+}
+
+// Each line costs the same however deep the conditions around it nest (the old check looked at every
+// enclosing condition, so this took about a minute).
+TEST(SourceFiles, DeeplyNestedConditionsStayLinear) {
+  constexpr int Depth = 50'000;
+  std::string source;
+  for (int i = 0; i < Depth; ++i) source += " .IFEQ 0\n";
+  source += " .IFEQ 1\n DATA 1\n .ELSE\n DATA >1234\n .ENDIF\n";
+  for (int i = 0; i < 1'000'000; ++i) source += " EVEN\n";
+  for (int i = 0; i < Depth; ++i) source += " .ENDIF\n";
+  const auto start = std::chrono::steady_clock::now();
+  const AssemblyResult result = Assemble("t.asm", source);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(result.image, (std::vector<uint8_t>{0x12, 0x34}));
+}
+
+// A line of millions of items stops at a bound instead of holding a token for each.
+TEST(SourceFiles, AHugeLineIsAnErrorNotAMemoryHog) {
+  std::string line = "  DATA 1";
+  while (line.size() < (size_t{15} << 20)) line += ",1";
+  const AssemblyResult result = Assemble("t.asm", line + "\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(
+      FormatDiagnostic(result.errors[0]),
+      "t.asm:1:" + std::to_string(8 + 2 * (MaxLineTokens / 2)) +
+          ": error: more than 65536 terms and operators on one line; is it a source line? (split it into "
+          "shorter ones)");
 }
 
 TEST(SourceFiles, DiagnosticsShowControlBytesEscaped) {

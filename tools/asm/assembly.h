@@ -150,6 +150,8 @@ class Assembly {
   void StartInstruction();
   void EmitByte(uint8_t value);
   void EmitWord(uint16_t value);
+  void NotePastRomEnd();
+  void ReportPastRomEnd();
 
   // directives.cpp
   static const Directive* FindDirective(std::string_view name);
@@ -219,6 +221,8 @@ class Assembly {
   std::array<uint8_t, RomEnd - RomStart> rom_{};
   std::bitset<RomEnd - RomStart> placed_;
   size_t image_size_ = 0;
+  std::optional<LabelSite> past_rom_site_;  // the first statement with bytes past >7FFF
+  int64_t past_rom_first_ = 0, past_rom_end_ = 0;
   std::vector<std::pair<int, Diagnostic>> errors_;  // and warnings, by serial
   size_t error_count_ = 0, warning_count_ = 0;
   std::string listing_;

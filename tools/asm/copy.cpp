@@ -29,7 +29,9 @@ void Assembly::Copy() {
   std::string problem;
   const auto* file = FindCopy(name, problem);
   if (file == nullptr) {
-    Error(fields_.operands.column, problem);
+    // Reported before everything else: the errors a missing file causes (undefined symbols above
+    // this line) would otherwise hide it.
+    if (pass_ == 2) ReportAt({{}, file_, line_number_, fields_.operands.column, 0}, problem);
     return;
   }
   if (std::find(open_files_.begin(), open_files_.end(), file->first) != open_files_.end()) {
@@ -85,13 +87,15 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
       return nullptr;
     }
   }
-  problem = "cannot COPY '" + candidates.front().path + "': no such file";
-  if (candidates.size() > 1) {
-    problem += " (nor in";
-    for (size_t i = 1; i < candidates.size(); ++i)
-      problem += (i == 1 ? " '" : ", '") + candidates[i].folder + "'";
-    problem += ")";
+  problem = "cannot COPY '" + std::string(name) + "': no such file in ";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string& folder = candidates[i].folder;
+    problem += (i == 0                       ? "'"
+                : i + 1 == candidates.size() ? " or '"
+                                             : ", '") +
+               (folder.empty() ? "." : folder) + "'";
   }
+  problem += " (add the folder that holds it with -I DIR)";
   return nullptr;
 }
 

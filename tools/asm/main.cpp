@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,7 @@ std::string LibraryFolder(const char* argv0) {
   return (program.parent_path() / TIVALOREN_ASM_LIBRARY_FROM_BIN).lexically_normal().string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int AssembleFromCommandLine(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
   std::string source, output, listing, symbols;
   tivaloren::assembler::AssemblyOptions options{
@@ -132,9 +131,11 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", output, "ROM image to write (- for stdout)")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
   app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line");
+  const bool library_found = std::filesystem::is_directory(options.library_dir);
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
-                     options.library_dir + " comes last")
+                     options.library_dir + (library_found ? "" : " (missing: install the project)") +
+                     " comes last")
       ->check(CLI::ExistingDirectory);
   app.add_option("-D,--define", defines,
                  "symbol NAME[=VALUE] (VALUE 1 when left out) for .IFDEF and the like")
@@ -186,4 +187,16 @@ int main(int argc, char** argv) {
     if (output.option == "--symbols") output.contents = FormatSymbols(result.symbols);
   }
   return WriteAll(outputs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return AssembleFromCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Reading or keeping a source (up to 16 MB, with its listing) can need more than the system gives.
+    std::fputs("tivaloren-asm: out of memory; no output written\n", stderr);
+    return 1;
+  }
 }

@@ -1,15 +1,18 @@
-# Installs the project into a scratch prefix that is not the configured one and, from a folder outside
-# the source tree, assembles with the installed tivaloren-asm (no -I) a program that copies all three
-# library files by name, and the tutorial, whose image must equal the one built here. The installed
-# program must find its library from its own place and say so in --help.
+# Installs the assembler and its library (as the whole project's install does) into a scratch prefix
+# that is not the configured one and, from a folder outside the source tree, assembles with the
+# installed tivaloren-asm (no -I) a program that copies all three library files by name, and the
+# tutorial, whose image must equal the one built here. The installed program must find its library
+# from its own place and say so in --help.
 # Called with -DBUILD= -DTUTORIAL= -DTUTORIAL_ROM= -DOUTPUT=.
 file(REMOVE_RECURSE "${OUTPUT}")
 set(prefix "${OUTPUT}/prefix")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}"
-                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "installing into ${prefix} failed:\n${errors}")
-endif()
+foreach(component assembler library)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --component ${component} --prefix "${prefix}"
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "installing the ${component} into ${prefix} failed:\n${errors}")
+  endif()
+endforeach()
 set(asm "${prefix}/bin/tivaloren-asm")
 set(library "${prefix}/share/tivaloren/include")
 

@@ -297,10 +297,10 @@ const ErrorCase BadSources[] = {
      "them is placed here, at >8000)"},
     {"  AORG >3FFE\n  DATA 1",
      "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >3FFE)"},
-    {"  AORG >FFFE\n  DATA 1,2",
+    {"  AORG >FFFE\n  DATA 1",
      "t.asm:2:3: error: the image is 49,152 bytes; 16,384 fit between >4000 and >7FFF (the first byte past "
      "them is placed here, at >FFFE)"},
-    {"  AORG >FFFE\n  DATA 1,2,3", "t.asm:2:3: error: code past the end of memory (>FFFF)"},
+    {"  AORG >FFFE\n  DATA 1,2", "t.asm:2:3: error: code past the end of memory (>FFFF)"},
     {"  DATA 1\n  AORG >4000\n  DATA 2", "t.asm:3:3: error: overlaps bytes already placed at >4000"},
     {"  DATA 1/0", "t.asm:1:9: error: division by zero"},
     {"  DATA 'ABC'", "t.asm:1:8: error: a character constant holds up to two characters"},

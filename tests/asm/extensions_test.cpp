@@ -19,7 +19,8 @@ TEST(Extensions, LocalLabels) {
       {"   DATA !,!!\n!  DATA -!,!\n!  DATA -!!",
        {0x40, 0x04, 0x40, 0x08, 0x40, 0x04, 0x40, 0x08, 0x40, 0x04}},
       {"!a DATA !b,-!a\n!b DATA !a\n!a DATA 0", {0x40, 0x04, 0x40, 0x00, 0x40, 0x06, 0x00, 0x00}},
-      {"   BYTE 1\n!\n   DATA -!", {0x01, 0x00, 0x40, 0x02}},  // alone, it names the next statement
+      {"   BYTE 1\n!\n   DATA -!", {0x01, 0x00, 0x40, 0x01}},   // alone, its own location, odd or not
+      {"   BYTE 1\n!:\n   DATA -!", {0x01, 0x00, 0x40, 0x02}},  // with a colon, the next statement
   });
   const AssemblyResult result = Assemble("t.asm", "   JMP -!\n!  NOP\n");
   EXPECT_EQ(Diagnostics(result.errors), "t.asm:1:8: error: undefined symbol '-!'\n");

@@ -62,8 +62,8 @@ TEST(AssemblerLibrary, AssemblesFromMemoryWithTheBuiltInLibrary) {
       << result.listing;
 }
 
-// Every diagnostic names the file, line and column, in the copied file too; a name found nowhere says
-// where it was looked for.
+// Every diagnostic names the file, line and column, in the copied file too; a name found nowhere comes
+// first and says where it was looked for.
 TEST(AssemblerLibrary, DiagnosticsNameFileLineAndColumn) {
   const IncludeProvider memory = [](const std::string& path, std::string& text, std::string&) {
     if (path != "lib/util.asm") return IncludeStatus::NotFound;
@@ -75,14 +75,14 @@ TEST(AssemblerLibrary, DiagnosticsNameFileLineAndColumn) {
   const AssemblyResult result =
       Assemble("src/main.asm", "  COPY 'util.asm'\n  COPY 'none.asm'\n", WithBuiltInLibrary(memory), options);
   ASSERT_EQ(result.errors.size(), 2u);
-  const Diagnostic& copied = result.errors[0];
+  EXPECT_EQ(FormatDiagnostic(result.errors[0]),
+            "src/main.asm:2:8: error: cannot COPY 'none.asm': no such file in 'src', 'lib' or '<built-in "
+            "library>' (add the folder that holds it with -I DIR)");
+  const Diagnostic& copied = result.errors[1];
   EXPECT_EQ(copied.file, "lib/util.asm");
   EXPECT_EQ(copied.line, 2);
   EXPECT_EQ(copied.column, 10);
   EXPECT_EQ(copied.message, "no register 'R99' (R0 to R15)");
-  EXPECT_EQ(FormatDiagnostic(result.errors[1]),
-            "src/main.asm:2:8: error: cannot COPY 'src/none.asm': no such file (nor in 'lib', '<built-in "
-            "library>')");
   EXPECT_TRUE(result.image.empty());
 }
 

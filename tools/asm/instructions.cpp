@@ -47,8 +47,8 @@ void Assembly::ReportPastRomEnd() {
   const auto size = static_cast<uint64_t>(past_rom_end_ - RomStart);
   ReportAt(*past_rom_site_,
            "the image is " + WithThousands(size) + " bytes; " + WithThousands(RomEnd - RomStart) +
-               " fit between >4000 and >7FFF (the first byte past them is placed here, at >" +
-               Hex4(past_rom_first_) + ")");
+               " fit between >" + Hex4(RomStart) + " and >" + Hex4(RomEnd - 1) +
+               " (the first byte past them is placed here, at >" + Hex4(past_rom_first_) + ")");
 }
 
 void Assembly::EmitWord(uint16_t value) {

@@ -4,6 +4,7 @@
 
 #include "vdp/render_internal.h"
 #include "vdp/renderer.h"
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren {
@@ -11,8 +12,6 @@ namespace tivaloren {
 namespace {
 
 constexpr int SpriteSide = 16;
-constexpr int ListLength = 32;
-constexpr uint8_t EndOfList = 0xD0;
 
 // A 16x16 pattern is four 8x8 blocks, down the left half and then down the right, so that buffer
 // row r takes pattern bytes r and r + 16. It covers the whole buffer; an 8x8 pattern leaves all
@@ -207,27 +206,20 @@ void BlitSpriteMagnified(Screen& screen, int32_t column, int32_t row, const Blit
 void RenderSprites(const VdpChip& vdp, Screen& screen) {
   const uint8_t* list = &vdp.VRAM[vdp.SAL];
   const uint8_t* patterns = &vdp.VRAM[vdp.SDT];
-  const bool large = vdp.VR[1] & 0x02;
-  const bool magnified = vdp.VR[1] & 0x01;
-  int count = 0;
-  while (count < ListLength && list[count * 4] != EndOfList) ++count;
-  for (const uint8_t* entry = list; entry < list + count * 4; entry += 4) {
-    const uint8_t y = entry[0];
-    const uint8_t x = entry[1];
-    const unsigned name = large ? entry[2] & 0xFC : entry[2];
-    const uint8_t attribute = entry[3];
-    const int32_t top = y == 0xFF ? 0 : y + 1;
-    const int32_t left = attribute & 0x10 ? x - 32 : x;  // early clock
-    const uint8_t colour = attribute & 0x0F;
+  const bool large = LargeSprites(vdp);
+  const bool magnified = MagnifiedSprites(vdp);
+  const int count = SpriteCount(list);
+  for (int n = 0; n < count; ++n) {
+    const SpriteAttributes sprite = DecodeSprite(list + 4 * n, large);
     // A sprite below the last row does not wrap to the top; like colour 0 it is skipped, and
     // the entries after it still count.
-    if (top >= FrameHeight || colour == 0) continue;
-    BuildSprite(screen.SpriteBuffer, patterns + name * 8, colour, large);
+    if (sprite.top >= FrameHeight || sprite.colour == 0) continue;
+    BuildSprite(screen.SpriteBuffer, patterns + sprite.first_pattern * 8, sprite.colour, large);
     const BlitRect whole{0, SpriteSide, 0, SpriteSide};
     if (magnified) {
-      BlitSpriteMagnified(screen, left, top, whole);
+      BlitSpriteMagnified(screen, sprite.left, sprite.top, whole);
     } else {
-      BlitSprite(screen, left, top, whole);
+      BlitSprite(screen, sprite.left, sprite.top, whole);
     }
   }
 }

@@ -162,7 +162,7 @@ TEST(Assembler, LineAddressesGiveEachLineThatPlacesBytesItsFirstByte) {
                                          "* demo\n"
                                          "START LI R0,>1234\n"
                                          "      BYTE 1\n"
-                                         "LOOP\n"
+                                         "LOOP:\n"
                                          "      DATA 7\n"
                                          "N     EQU 7\n"
                                          "      BSS 4\n"

@@ -61,7 +61,6 @@ const std::string* SymbolTable::LocationOf(uint16_t value) const {
   return found == symbols_.end() ? nullptr : &found->second.location;
 }
 
-
 std::optional<uint16_t> SymbolTable::ValueOf(std::string_view name) const {
   const auto found = values_.find(Upper(name));
   if (found == values_.end()) return std::nullopt;

@@ -13,7 +13,7 @@ namespace tivaloren::host {
 struct AddressEntry {
   bool ok = false;
   uint16_t address = 0;
-  std::string problem;  // why the text is no address, when !ok
+  std::string problem;         // why the text is no address, when !ok
   bool names_a_label = false;  // the text uses a label, so it follows the label to a new build
 };
 

@@ -40,7 +40,8 @@ class SessionPlatform : public ThreadPlatform {
   virtual void ShowProblem(const std::string& text, const std::vector<assembler::Diagnostic>& errors) = 0;
   // A program has been loaded (notices: what the user should know of it); rebuilt is true for a
   // new build of the same program after a change on disk.
-  virtual void ProgramLoaded(const std::string& path, const std::vector<std::string>& notices, bool rebuilt) = 0;
+  virtual void ProgramLoaded(const std::string& path, const std::vector<std::string>& notices,
+                             bool rebuilt) = 0;
 };
 
 enum class SessionState : uint8_t { Empty, Running, Paused, Stopped };

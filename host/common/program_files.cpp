@@ -45,8 +45,9 @@ void LoadRom(const std::string& path, LoadedProgram& program) {
   if (rom.bytes.empty()) {
     program.notices.push_back(path + " is empty; the machine runs on a ROM of zero words");
   } else if (rom.bytes.size() > static_cast<size_t>(RomImageSize)) {
-    program.notices.push_back(path + " holds " + std::to_string(rom.bytes.size()) + " bytes; only the first " +
-                              std::to_string(RomImageSize) + " (>4000->7FFF) are loaded");
+    program.notices.push_back(path + " holds " + std::to_string(rom.bytes.size()) +
+                              " bytes; only the first " + std::to_string(RomImageSize) +
+                              " (>4000->7FFF) are loaded");
     rom.bytes.resize(RomImageSize);
   }
   program.image.assign(rom.bytes.begin(), rom.bytes.end());

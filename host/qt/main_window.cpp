@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDockWidget>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
@@ -157,11 +157,13 @@ void MainWindow::ShowErrorSource() {
   if (item == nullptr) return;
   QFile file(item->data(Qt::UserRole).toString());
   if (!file.open(QIODevice::ReadOnly)) {
-    error_source_->setPlainText(QStringLiteral("%1 を読めません: %2").arg(file.fileName(), file.errorString()));
+    error_source_->setPlainText(
+        QStringLiteral("%1 を読めません: %2").arg(file.fileName(), file.errorString()));
     return;
   }
   error_source_->setPlainText(QString::fromUtf8(file.readAll()));
-  const QTextBlock block = error_source_->document()->findBlockByNumber(item->data(Qt::UserRole + 1).toInt() - 1);
+  const QTextBlock block =
+      error_source_->document()->findBlockByNumber(item->data(Qt::UserRole + 1).toInt() - 1);
   QTextCursor cursor(block);
   cursor.select(QTextCursor::LineUnderCursor);
   error_source_->setTextCursor(cursor);
@@ -301,7 +303,8 @@ void MainWindow::OpenRecent(const QString& path) {
 }
 
 // A new build of the same program keeps the list as it is; its errors, if it had any, go.
-void MainWindow::ProgramLoaded(const std::string& path, const std::vector<std::string>& notices, bool rebuilt) {
+void MainWindow::ProgramLoaded(const std::string& path, const std::vector<std::string>& notices,
+                               bool rebuilt) {
   rom_path_ = QFile::decodeName(path.c_str());
   error_list_->clear();
   error_dock_->hide();
@@ -325,7 +328,8 @@ void MainWindow::ShowProblem(const std::string& text, const std::vector<assemble
   if (!errors.empty()) {
     error_list_->clear();
     for (const assembler::Diagnostic& error : errors) {
-      auto* item = new QListWidgetItem(QString::fromStdString(assembler::FormatDiagnostic(error)), error_list_);
+      auto* item =
+          new QListWidgetItem(QString::fromStdString(assembler::FormatDiagnostic(error)), error_list_);
       item->setData(Qt::UserRole, QFile::decodeName(error.file.c_str()));
       item->setData(Qt::UserRole + 1, error.line);
     }
@@ -423,8 +427,7 @@ void MainWindow::CloseReportBox() {
 
 bool MainWindow::ChooseFile(QString& path) {
   path = std::exchange(preset_path_, QString());
-  if (path.isNull())
-    path = QFileDialog::getOpenFileName(this);
+  if (path.isNull()) path = QFileDialog::getOpenFileName(this);
   return !path.isEmpty();
 }
 

@@ -99,7 +99,9 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   void Exit();
 
   // host::SessionPlatform
-  bool StartThread(void (*body)(void*), void* argument) override { return emulation_.StartThread(body, argument); }
+  bool StartThread(void (*body)(void*), void* argument) override {
+    return emulation_.StartThread(body, argument);
+  }
   void WaitForThreadEnd() override;
   MachineHost& Host() override { return emulation_.Host(); }
   void RunStarting() override { emulation_.RunStarting(); }

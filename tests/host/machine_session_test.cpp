@@ -350,7 +350,8 @@ TEST_F(MachineSessionTest, AddressesTypedWrongSayWhy) {
     const char* text;
     const char* problem;  // a part of the reason
   };
-  const Case cases[] = {{"", "no address"}, {"NOWHERE", "NOWHERE"}, {"LOOP+", "expected"}, {"LOOP 4", "after"}};
+  const Case cases[] = {
+      {"", "no address"}, {"NOWHERE", "NOWHERE"}, {"LOOP+", "expected"}, {"LOOP 4", "after"}};
   for (const Case& c : cases) {
     const std::string problem = session_.AddPoint(WatchKind::Breakpoint, c.text);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
@@ -430,8 +431,14 @@ TEST_F(MachineSessionTest, SourceChangesOnDiskBuildAndRestart) {
 // A ROM rebuilt by an external assembler is taken too, with its symbol file.
 TEST_F(MachineSessionTest, RomChangesOnDiskLoadWithTheirSymbols) {
   const auto rom = [this](uint16_t mark) {
-    const std::string bytes = {0x02, 0x01, static_cast<char>(mark >> 8), static_cast<char>(mark & 0xFF),
-                               0x05, static_cast<char>(0x82), 0x10, static_cast<char>(0xFE)};
+    const std::string bytes = {0x02,
+                               0x01,
+                               static_cast<char>(mark >> 8),
+                               static_cast<char>(mark & 0xFF),
+                               0x05,
+                               static_cast<char>(0x82),
+                               0x10,
+                               static_cast<char>(0xFE)};
     return Write("prog.rom", bytes);
   };
   const std::string path = rom(0x1234);

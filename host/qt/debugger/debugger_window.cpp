@@ -153,8 +153,9 @@ void DebuggerWindow::AddRunActions() {
     auto* action = new QAction(QString::fromUtf8(kRunActions[command].text), this);
     action->setIconText(QString::fromUtf8(kRunActions[command].short_text));
     action->setShortcut(kRunActions[command].key);
-    action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
-                                                     kRunActions[command].key.toString(QKeySequence::NativeText)));
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
+                                      kRunActions[command].key.toString(QKeySequence::NativeText)));
     connect(action, &QAction::triggered, this, [this, command] { Execute(RunCommand(command)); });
     run_actions_.append(action);
   }
@@ -205,7 +206,8 @@ void DebuggerWindow::ToggleBreakpoint() {
 void DebuggerWindow::GoTo() {
   const host::AddressEntry entry = host::ReadAddress(go_to_->text().toStdString(), Session().Symbols());
   go_to_->setStyleSheet(entry.ok ? QString() : QStringLiteral("background: #fcc"));
-  go_to_problem_->setText(entry.ok ? QString() : QStringLiteral("移動できません: ") + QString::fromStdString(entry.problem));
+  go_to_problem_->setText(
+      entry.ok ? QString() : QStringLiteral("移動できません: ") + QString::fromStdString(entry.problem));
   go_to_problem_->setVisible(!entry.ok);
   if (entry.ok) disassembly_->GoTo(entry.address);
 }
@@ -253,7 +255,8 @@ void DebuggerWindow::ProgramChanged() {
 void DebuggerWindow::Refresh() {
   const host::MachineSession& session = Session();
   state_->setText(StateText(session.State()));
-  statusBar()->showMessage(session.State() == SessionState::Paused ? PauseText(session.LastPause()) : QString());
+  statusBar()->showMessage(session.State() == SessionState::Paused ? PauseText(session.LastPause())
+                                                                   : QString());
   points_->Show();
   if (const Machine* machine = session.StillMachine(); machine && session.State() != SessionState::Empty)
     ShowMachine(*machine, session.State() == SessionState::Paused);

@@ -50,6 +50,7 @@ class DebuggerWindow : public QMainWindow {
 
   DisassemblyView* Disassembly() const { return disassembly_; }
   QLineEdit* GoToField() const { return go_to_; }
+  QLabel* GoToProblem() const { return go_to_problem_; }
   RegisterView* Registers() const { return registers_; }
   MemoryView* Memory() const { return memory_; }
   VdpView* Vdp() const { return vdp_; }

@@ -61,10 +61,10 @@ void DisassemblyView::Fill(uint16_t select) {
   for (int n = 0; n < kInstructions; ++n) {
     if (symbols_ != nullptr) {
       if (const std::string* name = symbols_->NameOf(address)) {
-        auto* label = new QListWidgetItem(QStringLiteral("%1:  ; %2").arg(QString::fromStdString(*name),
-                                                                          QString::fromStdString(
-                                                                              *symbols_->LocationOf(address))),
-                                          this);
+        auto* label = new QListWidgetItem(
+            QStringLiteral("%1:  ; %2")
+                .arg(QString::fromStdString(*name), QString::fromStdString(*symbols_->LocationOf(address))),
+            this);
         label->setFlags(Qt::ItemIsEnabled);
       }
     }

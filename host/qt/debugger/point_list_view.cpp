@@ -82,7 +82,8 @@ void PointListView::Show() {
     QString address = EntryOf(point.kind).has_address
                           ? QStringLiteral("%1").arg(point.address, 4, 16, QLatin1Char('0')).toUpper()
                           : QString();
-    if (!point.label_text.empty()) address += QStringLiteral(" (%1)").arg(QString::fromStdString(point.label_text));
+    if (!point.label_text.empty())
+      address += QStringLiteral(" (%1)").arg(QString::fromStdString(point.label_text));
     table_->setItem(row, 1, new QTableWidgetItem(address));
   }
   filling_ = false;
@@ -99,7 +100,8 @@ void PointListView::Add() {
     session_.AddPointAt(entry.kind, 0);
   }
   address_->setStyleSheet(problem.empty() ? QString() : QStringLiteral("background: #fcc"));
-  problem_->setText(problem.empty() ? QString() : QStringLiteral("追加できません: ") + QString::fromStdString(problem));
+  problem_->setText(problem.empty() ? QString()
+                                    : QStringLiteral("追加できません: ") + QString::fromStdString(problem));
   Show();
 }
 

@@ -428,6 +428,11 @@ void Debugger::WriteWord(uint16_t address, uint16_t value) {
   engine_->Edited();
 }
 
+void Debugger::WriteVram(uint16_t address, uint8_t value) {
+  machine_.cpu.bus.Vdp.VRAM[address % VramSize] = value;
+  engine_->Edited();
+}
+
 void Debugger::SetRegister(unsigned n, uint16_t value) {
   WriteWord(static_cast<uint16_t>(machine_.cpu.WP + 2 * (n & 15)), value);
 }

@@ -108,7 +108,8 @@ class Debugger {
   // back never re-creates a state the edit did not have.
   void WriteByte(uint16_t address, uint8_t value);  // any store, the ROMs included; never a port
   void WriteWord(uint16_t address, uint16_t value);
-  void SetRegister(unsigned n, uint16_t value);  // R0-R15, in the workspace at WP
+  void WriteVram(uint16_t address, uint8_t value);  // the VDP's address and latch untouched
+  void SetRegister(unsigned n, uint16_t value);     // R0-R15, in the workspace at WP
   void SetProgramCounter(uint16_t value);
   void SetWorkspacePointer(uint16_t value);
   void SetStatus(uint16_t value);

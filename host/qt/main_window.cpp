@@ -70,11 +70,10 @@ MainWindow::MainWindow()
   connect(&emulation_, &EmulationThread::frameArrived, screen_, &ScreenWidget::ShowFrame);
   connect(&emulation_, &EmulationThread::reportArrived, this, &MainWindow::ShowReport);
   AddErrorDock();
-  // A debugger command that ends by itself is collected here; the program's files are looked at
-  // for a change on disk.
+  // A run that ends by itself (a debugger command) is collected while one runs; the program's files
+  // are looked at for a change on disk.
   poll_timer_ = new QTimer(this);
   connect(poll_timer_, &QTimer::timeout, this, [this] { session_.Poll(); });
-  poll_timer_->start(5);
   input_timer_ = new QTimer(this);
   connect(input_timer_, &QTimer::timeout, this, [this] { session_.CheckInputs(); });
   input_timer_->start(kInputLookMs);
@@ -362,6 +361,11 @@ void MainWindow::StateChanged() {
       break;
     case SessionState::Running:
       break;
+  }
+  if (session_.State() == SessionState::Running) {
+    poll_timer_->start(5);
+  } else {
+    poll_timer_->stop();
   }
   if (debugger_) debugger_->SessionChanged();
 }

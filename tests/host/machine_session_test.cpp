@@ -332,6 +332,21 @@ TEST_F(MachineSessionTest, BreakpointsByLabelStayActiveAcrossOpenAndRestart) {
   EXPECT_FALSE(session_.DebuggerRunning());
 }
 
+// An edit while paused is part of the history: a step and a step back return to the edited state.
+TEST_F(MachineSessionTest, StepBackAfterAnEditKeepsTheEdit) {
+  ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+  session_.Pause();
+  session_.PausedDebugger()->SetRegister(5, 0xBEEF);
+  session_.PausedDebugger()->WriteVram(0x1234, 0x5A);
+  session_.Run([](Debugger& debugger) { return debugger.StepInto(); });
+  ASSERT_TRUE(WaitForPause());
+  session_.Run([](Debugger& debugger) { return debugger.StepBack(); });
+  ASSERT_TRUE(WaitForPause());
+  EXPECT_EQ(session_.LastPause().cause, PauseCause::StepDone);
+  EXPECT_EQ(session_.StillMachine()->Register(5), 0xBEEF);
+  EXPECT_EQ(session_.StillMachine()->cpu.bus.Vdp.VRAM[0x1234], 0x5A);
+}
+
 TEST_F(MachineSessionTest, PointsWithoutALabelStayAtTheirAddress) {
   ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
   session_.Pause();

@@ -233,7 +233,7 @@ void DebuggerWindow::EditMemory(uint16_t address, uint8_t value) {
 void DebuggerWindow::EditVram(uint16_t address, uint8_t value) {
   Debugger* debugger = Session().PausedDebugger();
   if (debugger == nullptr) return;
-  debugger->machine().cpu.bus.Vdp.VRAM[address & (VramSize - 1)] = value;
+  debugger->WriteVram(address, value);
   Refresh();
 }
 

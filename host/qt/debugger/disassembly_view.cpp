@@ -41,7 +41,7 @@ void DisassemblyView::Show(const Machine& machine, const std::vector<host::Sessi
   // PC stays in view while it is inside the lines made; otherwise they start again just above it.
   const int offset = static_cast<uint16_t>(pc_ - top_);
   if (follow_pc_ && (offset < 0 || offset >= kInstructions * 2 - 32))
-    top_ = static_cast<uint16_t>(pc_ >= 0x4000 + kLeadInBytes && pc_ < 0x8000 ? pc_ - kLeadInBytes : pc_);
+    top_ = static_cast<uint16_t>(pc_ >= RomBase + kLeadInBytes && pc_ < RomEnd ? pc_ - kLeadInBytes : pc_);
   Fill(follow_pc_ ? pc_ : static_cast<uint16_t>(SelectedAddress() < 0 ? top_ : SelectedAddress()));
 }
 

@@ -41,8 +41,8 @@ class DisassemblyView : public QListWidget {
   const runner::SymbolTable* symbols_ = nullptr;
   const Machine* machine_ = nullptr;
   std::vector<host::SessionPoint> points_;
-  uint16_t top_ = 0x4000;
-  uint16_t pc_ = 0x4000;
+  uint16_t top_ = RomBase;
+  uint16_t pc_ = RomBase;
   bool follow_pc_ = true;
 };
 

@@ -15,7 +15,7 @@ namespace tivaloren::qt {
 namespace {
 
 constexpr std::array<std::pair<uint16_t, const char*>, 3> kRegions = {
-    {{0xF000, "内蔵RAM"}, {0x4000, "ROM"}, {0x0000, "低位ROM"}}};
+    {{OnChipLowBase, "内蔵RAM"}, {RomBase, "ROM"}, {LowRomBase, "低位ROM"}}};
 
 QString Hex(unsigned value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
@@ -76,11 +76,11 @@ void MemoryView::ShowSpace(Space space) {
   if (space == space_) return;
   space_ = space;
   space_box_->setCurrentIndex(space);
-  ShowFrom(space == Vram ? 0x0000 : 0xF000);
+  ShowFrom(space == Vram ? 0x0000 : OnChipLowBase);
 }
 
 uint8_t MemoryView::ByteAt(uint16_t address) const {
-  return space_ == Vram ? machine_->cpu.bus.Vdp.VRAM[address & 0x3FFF] : machine_->PeekByte(address);
+  return space_ == Vram ? machine_->cpu.bus.Vdp.VRAM[address % VramSize] : machine_->PeekByte(address);
 }
 
 void MemoryView::Show(const Machine& machine, bool paused) {

@@ -40,11 +40,11 @@ class MemoryView : public QWidget {
   void Redraw();
 
   uint8_t ByteAt(uint16_t address) const;
-  uint16_t Limit() const { return space_ == Vram ? 0x3FFF : 0xFFFF; }
+  uint16_t Limit() const { return space_ == Vram ? VramSize - 1 : 0xFFFF; }
 
   const Machine* machine_ = nullptr;
   Space space_ = CpuMemory;
-  uint16_t first_ = 0xF000;
+  uint16_t first_ = OnChipLowBase;
   QPlainTextEdit* dump_;
   QLineEdit* start_;
   QLineEdit* address_;

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "bus/memory_bus.h"
+#include "bus/memory_map.h"
 #include "tools/common/file_io.h"
 
 namespace tivaloren::host {

@@ -41,6 +41,8 @@ void MachineSession::Load(const std::string& path, LoadedProgram program, bool r
   machine_.PlaceRomImage(program.image);
   platform_.ProgramLoaded(path_, program.notices, rebuilt);
   ResetProgram();
+  // A program the user has stopped stays stopped when it is built anew.
+  if (rebuilt && state_ == SessionState::Stopped) return;
   Resume();
 }
 

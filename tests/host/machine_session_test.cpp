@@ -441,6 +441,16 @@ TEST_F(MachineSessionTest, SourceChangesOnDiskBuildAndRestart) {
   ASSERT_TRUE(Rebuilt());
   ASSERT_TRUE(WaitForPause());
   EXPECT_EQ(ProgramMark(), 0x5555);
+
+  // Stopped by the user, a new build waits for Restart.
+  session_.Stop();
+  Write("values.asm", "MARK EQU >6666\n");
+  Touch(values);
+  ASSERT_TRUE(Rebuilt());
+  EXPECT_EQ(session_.State(), SessionState::Stopped);
+  session_.Restart();
+  ASSERT_TRUE(WaitForPause());
+  EXPECT_EQ(ProgramMark(), 0x6666);
 }
 
 // A ROM rebuilt by an external assembler is taken too, with its symbol file.

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren {
@@ -82,12 +83,21 @@ void VdpWritePortWatched(VdpChip& vdp, uint16_t address, uint8_t value, VdpPortO
 
 void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) { vdp.VR[number & 7] = value; }
 
+VdpTableBases VdpTableBasesOf(const VdpChip& vdp) {
+  return {.names = static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400),
+          .colours = static_cast<uint16_t>(vdp.VR[3] * 0x40),
+          .patterns = static_cast<uint16_t>((vdp.VR[4] & 0x07) * 0x800),
+          .sprites = static_cast<uint16_t>((vdp.VR[5] & 0x7F) * 0x80),
+          .sprite_patterns = static_cast<uint16_t>((vdp.VR[6] & 0x07) * 0x800)};
+}
+
 void VdpUpdateTableBases(VdpChip& vdp) {
-  vdp.SIT = static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400);
-  vdp.CT = static_cast<uint16_t>(vdp.VR[3] * 0x40);
-  vdp.PDT = static_cast<uint16_t>((vdp.VR[4] & 0x07) * 0x800);
-  vdp.SAL = static_cast<uint16_t>((vdp.VR[5] & 0x7F) * 0x80);
-  vdp.SDT = static_cast<uint16_t>((vdp.VR[6] & 0x07) * 0x800);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
+  vdp.SIT = bases.names;
+  vdp.CT = bases.colours;
+  vdp.PDT = bases.patterns;
+  vdp.SAL = bases.sprites;
+  vdp.SDT = bases.sprite_patterns;
 }
 
 // The table bases stay: they are recomputed before every use.

@@ -29,7 +29,8 @@ namespace {
 
 // Names at 0000, colours at 0380, patterns at 0800, sprite attributes at 0300, sprite patterns at
 // 1000; 16x16 sprites, a dark blue backdrop. Pattern 1 is a checkerboard, pattern 2 a diagonal;
-// the names draw a frame of 1 with a diagonal of 2; two sprites, then the end of the list.
+// the names draw a frame of 1 with a diagonal of 2; two sprites, then the end of the list. The
+// first sprite's fourth byte has bit 7 set, the second's bit 4, the early clock.
 VdpChip TableFixture() {
   VdpChip vdp{};
   const uint8_t registers[8] = {0x00, 0xE2, 0x00, 0x0E, 0x01, 0x06, 0x02, 0x04};
@@ -44,7 +45,7 @@ VdpChip TableFixture() {
     const int x = tile % 32, y = tile / 32;
     vdp.VRAM[tile] = x == 0 || y == 0 || x == 31 || y == 23 ? 1 : x == y ? 2 : 0;
   }
-  const uint8_t sprites[] = {40, 60, 4, 0x08, 100, 120, 8, 0x8F, 0xD0};
+  const uint8_t sprites[] = {40, 60, 4, 0x88, 100, 120, 8, 0x1F, 0xD0};
   std::copy(std::begin(sprites), std::end(sprites), vdp.VRAM + 0x0300);
   for (int n = 0; n < 32; ++n) vdp.VRAM[0x1000 + 4 * 8 + n] = n % 3 ? 0xFF : 0x81;  // patterns 4-7
   for (int n = 0; n < 32; ++n) vdp.VRAM[0x1000 + 8 * 8 + n] = static_cast<uint8_t>(0x01 << (n % 8));
@@ -391,9 +392,13 @@ class DebuggerWindowTest : public QObject {
     view.Show(TableFixture());
     QTableWidget* table = view.SpriteTable();
     QCOMPARE(table->rowCount(), 2);
-    QStringList second;
-    for (int column = 0; column < table->columnCount(); ++column) second << table->item(1, column)->text();
-    QCOMPARE(second, (QStringList{"100", "88", "08", "15", QStringLiteral("○")}));  // early clock: X - 32
+    const auto row = [table](int n) {
+      QStringList cells;
+      for (int column = 0; column < table->columnCount(); ++column) cells << table->item(n, column)->text();
+      return cells;
+    };
+    QCOMPARE(row(0), (QStringList{"40", "60", "04", "8", QString()}));              // bit 7 is no early clock
+    QCOMPARE(row(1), (QStringList{"100", "88", "08", "15", QStringLiteral("○")}));  // bit 4: X - 32
   }
 };
 

@@ -8,9 +8,6 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr int kSpriteLimit = 32;
-constexpr uint8_t kSpriteListEnd = 0xD0;
-
 uint8_t Vram(const VdpChip& vdp, int address) { return vdp.VRAM[address & (VramSize - 1)]; }
 
 // A colour code as RGB555, transparent as the backdrop.
@@ -43,34 +40,18 @@ void DrawPattern(QImage& image, const VdpChip& vdp, const VdpTableBases& bases, 
   }
 }
 
-bool LargeSprites(const VdpChip& vdp) { return (vdp.VR[1] & 0x02) != 0; }
-
 }  // namespace
 
-VdpTableBases TableBases(const VdpChip& vdp) {
-  return {static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400),
-          static_cast<uint16_t>((vdp.VR[4] & 0x07) * 0x800), static_cast<uint16_t>(vdp.VR[3] * 0x40),
-          static_cast<uint16_t>((vdp.VR[5] & 0x7F) * 0x80),
-          static_cast<uint16_t>((vdp.VR[6] & 0x07) * 0x800)};
-}
-
-std::vector<SpriteEntry> SpriteList(const VdpChip& vdp) {
-  const uint16_t base = TableBases(vdp).sprites;
-  std::vector<SpriteEntry> sprites;
-  for (int n = 0; n < kSpriteLimit; ++n) {
-    const int address = base + 4 * n;
-    const uint8_t y = Vram(vdp, address);
-    if (y == kSpriteListEnd) break;
-    const uint8_t colour = Vram(vdp, address + 3);
-    const bool early = (colour & 0x80) != 0;
-    sprites.push_back(
-        {y, Vram(vdp, address + 1) - (early ? 32 : 0), Vram(vdp, address + 2), colour & 0x0F, early});
-  }
+std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp) {
+  const uint8_t* list = &vdp.VRAM[VdpTableBasesOf(vdp).sprites];
+  std::vector<SpriteAttributes> sprites;
+  for (int n = 0; n < SpriteCount(list); ++n)
+    sprites.push_back(DecodeSprite(list + 4 * n, LargeSprites(vdp)));
   return sprites;
 }
 
 QImage PatternTableImage(const VdpChip& vdp) {
-  const VdpTableBases bases = TableBases(vdp);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
   QImage image = Blank(256, 64, vdp);
   for (int name = 0; name < 256; ++name)
     DrawPattern(image, vdp, bases, name, (name % 32) * 8, (name / 32) * 8);
@@ -78,7 +59,7 @@ QImage PatternTableImage(const VdpChip& vdp) {
 }
 
 QImage NameTableImage(const VdpChip& vdp) {
-  const VdpTableBases bases = TableBases(vdp);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
   QImage image = Blank(FrameWidth, FrameHeight, vdp);
   for (int tile = 0; tile < 32 * 24; ++tile)
     DrawPattern(image, vdp, bases, Vram(vdp, bases.names + tile), (tile % 32) * 8, (tile / 32) * 8);
@@ -86,7 +67,7 @@ QImage NameTableImage(const VdpChip& vdp) {
 }
 
 QImage ColourTableImage(const VdpChip& vdp) {
-  const uint16_t base = TableBases(vdp).colours;
+  const uint16_t base = VdpTableBasesOf(vdp).colours;
   QImage image = Blank(256, 16, vdp);
   for (int entry = 0; entry < 32; ++entry) {
     const uint8_t colours = Vram(vdp, base + entry);
@@ -98,14 +79,14 @@ QImage ColourTableImage(const VdpChip& vdp) {
 }
 
 QImage SpriteTableImage(const VdpChip& vdp) {
-  const VdpTableBases bases = TableBases(vdp);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
   const int size = LargeSprites(vdp) ? 16 : 8;
   QImage image = Blank(8 * 16, 4 * 16, vdp);
-  const std::vector<SpriteEntry> sprites = SpriteList(vdp);
+  const std::vector<SpriteAttributes> sprites = SpriteList(vdp);
   for (size_t n = 0; n < sprites.size(); ++n) {
-    const SpriteEntry& sprite = sprites[n];
-    // A 16x16 sprite uses four patterns from a multiple of 4: left column, then right column.
-    const int first = size == 16 ? sprite.name & 0xFC : sprite.name;
+    const SpriteAttributes& sprite = sprites[n];
+    // A 16x16 sprite's four patterns: left column, then right column.
+    const int first = static_cast<int>(sprite.first_pattern);
     if (sprite.colour == 0) continue;  // transparent: nothing shows
     const uint16_t rgb = Rgb(vdp, sprite.colour);
     for (int y = 0; y < size; ++y) {

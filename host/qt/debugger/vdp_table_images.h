@@ -7,30 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren::qt {
 
-// Where the registers put the tables.
-struct VdpTableBases {
-  uint16_t names;     // screen image table
-  uint16_t patterns;  // pattern descriptor table
-  uint16_t colours;   // colour table
-  uint16_t sprites;   // sprite attribute list
-  uint16_t sprite_patterns;
-};
-VdpTableBases TableBases(const VdpChip& vdp);
-
-// One entry of the sprite attribute list.
-struct SpriteEntry {
-  int y;
-  int x;  // early clock applied
-  int name;
-  int colour;
-  bool early_clock;
-};
-// The sprites the VDP draws: up to 32, ending before the first whose Y is D0.
-std::vector<SpriteEntry> SpriteList(const VdpChip& vdp);
+// The entries of the sprite attribute list the VDP reads, decoded as the sprite renderer decodes
+// them (the table bases too come from the core: VdpTableBasesOf).
+std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp);
 
 // The 256 patterns in 32 columns and 8 rows, each in the colours of its colour-table entry.
 QImage PatternTableImage(const VdpChip& vdp);

@@ -27,7 +27,7 @@ QString Hex(unsigned value, int digits) {
 QString RegisterText(const VdpChip& vdp) {
   QStringList registers;
   for (int n = 0; n < 8; ++n) registers << QStringLiteral("VR%1=%2").arg(n).arg(Hex(vdp.VR[n], 2));
-  const VdpTableBases bases = TableBases(vdp);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
   return registers.join(QLatin1Char(' ')) +
          QStringLiteral(
              "\nステータス=%1%2  アドレス=%3\nネーム>%4 パターン>%5 カラー>%6 スプライト属性>%7 "
@@ -83,11 +83,11 @@ void VdpView::Show(const VdpChip& vdp) {
     const QImage& picture = pictures_[viewer];
     labels_[viewer]->setPixmap(QPixmap::fromImage(picture.scaled(picture.size() * kZoom)));
   }
-  const std::vector<SpriteEntry> sprites = SpriteList(vdp);
+  const std::vector<SpriteAttributes> sprites = SpriteList(vdp);
   sprite_table_->setRowCount(static_cast<int>(sprites.size()));
   for (int row = 0; row < static_cast<int>(sprites.size()); ++row) {
-    const SpriteEntry& sprite = sprites[row];
-    const QStringList cells = {QString::number(sprite.y), QString::number(sprite.x), Hex(sprite.name, 2),
+    const SpriteAttributes& sprite = sprites[row];
+    const QStringList cells = {QString::number(sprite.y), QString::number(sprite.left), Hex(sprite.name, 2),
                                QString::number(sprite.colour),
                                sprite.early_clock ? QStringLiteral("○") : QString()};
     for (int column = 0; column < cells.size(); ++column)

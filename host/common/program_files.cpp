@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bus/memory_map.h"
+#include "tools/asm/source_files.h"
 #include "tools/common/file_io.h"
 
 namespace tivaloren::host {
@@ -56,17 +57,19 @@ void LoadRom(const std::string& path, LoadedProgram& program) {
 
 void AssembleSource(const std::string& path, const std::string& library_dir, LoadedProgram& program) {
   std::string text, error;
-  if (!assembler::ReadSourceFile(path, text, error)) {
-    program.problem = "cannot open " + path + ": " + error;
+  if (const assembler::IncludeStatus status = assembler::ReadSourceFile(path, text, error);
+      status != assembler::IncludeStatus::Found) {
+    program.problem = "cannot open " + path + ": " +
+                      (status == assembler::IncludeStatus::NotFound ? "no such file" : error);
     return;
   }
   program.inputs.push_back(path);
   // Every file COPY reads is watched as well.
-  const assembler::SourceReader read = [&program](const std::string& file, std::string& contents,
-                                                  std::string& problem) {
-    const bool found = assembler::ReadSourceFile(file, contents, problem);
-    if (found) program.inputs.push_back(file);
-    return found;
+  const assembler::IncludeProvider read = [&program](const std::string& file, std::string& contents,
+                                                     std::string& problem) {
+    const assembler::IncludeStatus status = assembler::ReadSourceFile(file, contents, problem);
+    if (status == assembler::IncludeStatus::Found) program.inputs.push_back(file);
+    return status;
   };
   assembler::AssemblyOptions options;
   options.library_dir = library_dir;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window on an X server: placed at 200,120, the splash at the client origin while idle,
 # a ROM named on the command line running at start, and the debugger window opened by its key and
-# paused, its screenshot kept in ARTIFACTS. Skips (77) without Xvfb and its tools.
+# paused over an assembler source named on the command line (its operands named by its labels),
+# within the 800x600 screen, its screenshot kept in ARTIFACTS. Skips (77) without Xvfb and its tools.
 # Usage: xvfb_screenshot_test.sh PATH/TO/tivaloren ARTIFACTS
 set -euo pipefail
 
@@ -97,7 +98,23 @@ start "$work/green.rom"
 id=$(wait_window)
 expect_pixels "ROM from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00" "255 191" "#00FF00"
 
-# Ctrl+D opens the debugger beside the main window; Pause stops the machine and fills its views.
+exit_through_menu "$id"
+
+# A source on the command line is assembled and runs the same program; Ctrl+D opens the debugger
+# beside the main window; Pause stops the machine and fills its views, operands named by the labels.
+cat >"$work/green.asm" <<'SOURCE'
+VDPWA  EQU >8C02
+VDPST  EQU >8802
+START  LI   R0,>0487
+       MOVB R0,@VDPWA
+       SWPB R0
+       MOVB R0,@VDPWA
+POLL   MOVB @VDPST,R1
+       JMP  POLL
+SOURCE
+start "$work/green.asm"
+id=$(wait_window)
+expect_pixels "source from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00"
 xdotool windowfocus --sync "$id"
 xdotool key ctrl+d
 debugger=
@@ -113,7 +130,7 @@ sleep 1
 mkdir -p "$artifacts"
 import -window "$debugger" "$artifacts/debugger.png"
 read -r width height colours < <(/usr/bin/convert "$artifacts/debugger.png" -format '%w %h %k\n' info:)
-((width >= 600 && height >= 400 && colours > 8)) ||
+((width >= 600 && height >= 400 && width <= 800 && height <= 600 && colours > 8)) ||
   { echo "FAIL: the debugger's screenshot is ${width}x${height} with $colours colours" >&2; exit 1; }
 echo "ok: debugger window, screenshot in $artifacts/debugger.png"
 exit_through_menu "$id"

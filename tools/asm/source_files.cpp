@@ -1,13 +1,13 @@
 // Reading a source: only a regular file, opened once and without waiting, and never more than
 // MaxSourceBytes of it.
+#include "tools/asm/source_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "tools/asm/assembler.h"
 
 namespace tivaloren::assembler {
 namespace {
@@ -22,7 +22,6 @@ std::string NotRegular(mode_t mode) {
 }
 
 std::string OpenFailure(int code) {
-  if (code == ENOENT || code == ENOTDIR) return std::string(NoSuchFile);
   if (code == EACCES) return "cannot be read (no permission)";
   return std::strerror(code);
 }
@@ -43,21 +42,23 @@ class Descriptor {
 
 }  // namespace
 
-bool ReadSourceFile(const std::string& path, std::string& text, std::string& error) {
+IncludeStatus ReadSourceFile(const std::string& path, std::string& text, std::string& error) {
+  constexpr IncludeStatus Failed = IncludeStatus::Unreadable;
   // O_NONBLOCK: opening a FIFO with no writer must not wait; the type check below refuses it.
   const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return IncludeStatus::NotFound;
     error = OpenFailure(errno);
-    return false;
+    return Failed;
   }
   struct stat status {};
   if (fstat(file.get(), &status) != 0) {
     error = std::strerror(errno);
-    return false;
+    return Failed;
   }
   if (!S_ISREG(status.st_mode)) {
     error = NotRegular(status.st_mode);
-    return false;
+    return Failed;
   }
   text.clear();
   char buffer[65536];
@@ -66,12 +67,12 @@ bool ReadSourceFile(const std::string& path, std::string& text, std::string& err
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       error = std::string("read failed: ") + std::strerror(errno);
-      return false;
+      return Failed;
     }
-    if (got == 0) return true;
+    if (got == 0) return IncludeStatus::Found;
     if (text.size() + static_cast<size_t>(got) > MaxSourceBytes) {
       error = "is larger than " + std::to_string(MaxSourceBytes >> 20) + " MB; is it a source file?";
-      return false;
+      return Failed;
     }
     text.append(buffer, static_cast<size_t>(got));
   }

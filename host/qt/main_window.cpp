@@ -266,6 +266,16 @@ void MainWindow::SetScale(int scale) {
   resize(sizeHint());
 }
 
+// The status line comes with the first message; the window grows by it, so the picture keeps its
+// rows.
+void MainWindow::ShowStatus(const QString& message) {
+  const bool had_status_line = findChild<QStatusBar*>() != nullptr;
+  statusBar()->showMessage(message);
+  if (had_status_line || isMaximized() || isFullScreen()) return;
+  layout()->activate();
+  resize(sizeHint());
+}
+
 void MainWindow::MarkScreenSize() { screen_sizes_->actions().at(screen_->Scale() - 1)->setChecked(true); }
 // After the shared items and a separator, newest first; the separator only when there are files.
 void MainWindow::ShowRecentFiles() {
@@ -311,9 +321,9 @@ void MainWindow::ProgramLoaded(const std::string& path, const std::vector<std::s
   QStringList lines;
   for (const std::string& notice : notices) lines << QString::fromStdString(notice);
   const QString name = QFileInfo(rom_path_).fileName();
-  statusBar()->showMessage(lines.isEmpty() ? (rebuilt ? QStringLiteral("%1 を読み込み直しました").arg(name)
-                                                      : QStringLiteral("%1 を開きました").arg(name))
-                                           : lines.join(QStringLiteral("; ")));
+  ShowStatus(lines.isEmpty() ? (rebuilt ? QStringLiteral("%1 を読み込み直しました").arg(name)
+                                        : QStringLiteral("%1 を開きました").arg(name))
+                             : lines.join(QStringLiteral("; ")));
   if (rebuilt) return;
   recent_files_.Add(rom_path_);
   ShowRecentFiles();
@@ -323,7 +333,7 @@ void MainWindow::ProgramLoaded(const std::string& path, const std::vector<std::s
 // below the picture, the first one's line shown. Nothing else changes.
 void MainWindow::ShowProblem(const std::string& text, const std::vector<assembler::Diagnostic>& errors) {
   const QString message = QString::fromStdString(text);
-  statusBar()->showMessage(message);
+  ShowStatus(message);
   if (!errors.empty()) {
     error_list_->clear();
     for (const assembler::Diagnostic& error : errors) {

@@ -86,6 +86,7 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   void AddCommandItem(QMenu* menu, const host::MenuEntry& entry);
   void AddSpeedSteps(QMenu* speed_menu);
   void MarkScreenSize();
+  void ShowStatus(const QString& message);
   void ShowRecentFiles();
   void OpenRecent(const QString& path);
   void ShowReport(quint64 id, const QString& text);
@@ -104,7 +105,11 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   }
   void WaitForThreadEnd() override;
   MachineHost& Host() override { return emulation_.Host(); }
-  void RunStarting() override { emulation_.RunStarting(); }
+  // A box left by the run before answers nobody: the machine that waited on it has gone on.
+  void RunStarting() override {
+    CloseReportBox();
+    emulation_.RunStarting();
+  }
   void StateChanged() override;
   void ShowProblem(const std::string& text, const std::vector<assembler::Diagnostic>& errors) override;
   void ProgramLoaded(const std::string& path, const std::vector<std::string>& notices, bool rebuilt) override;

@@ -33,12 +33,15 @@ wait_window() {  # -> X id of the main window
   return 1
 }
 
-# Client pixels as #RRGGBB, one per line; the client is the bottom 192 rows of the window.
+# Client pixels as #RRGGBB, one per line. The screen sits right under the menu bar: while idle it is
+# the bottom 192 rows of the window, which gives the menu bar's height; later a status bar may sit
+# below the screen.
+screen_top=
 client_pixels() {  # X_ID X Y [X Y]...
   local id=$1; shift
   read -r wx wy wh < <(xwininfo -id "$id" |
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Height:/{h=$2} END{print x, y, h}')
-  local cy=$((wy + wh - 192)) format=
+  local cy=$((wy + screen_top)) format=
   while (($#)); do format+="%[hex:p{$((wx + $1)),$((cy + $2))}]\n"; shift 2; done
   import -window root "$work/shot.png"
   /usr/bin/convert "$work/shot.png" -format "$format" info: | sed 's/^/#/'
@@ -47,6 +50,8 @@ client_pixels() {  # X_ID X Y [X Y]...
 # Polls until the pixels are as expected: the window paints a little after it appears.
 expect_pixels() {  # WHAT X_ID "X Y" "#RRGGBB"...
   local what=$1 id=$2; shift 2
+  [[ -n $screen_top ]] ||
+    screen_top=$(($(xwininfo -id "$id" | awk '/Height:/{print $2}') - 192))
   local coords=() want=()
   while (($#)); do coords+=($1); want+=("$2"); shift 2; done
   local got

@@ -1,5 +1,5 @@
-// Emulated instructions per second on a realistic mix (no rendering), and the headless runner end
-// to end on a ROM that polls the status every frame.
+// Emulated instructions per second on a realistic mix and on one with calls (no rendering), and the headless
+// runner end to end on a ROM that polls the status every frame.
 //
 // Host instructions per emulated instruction, repeatable on a noisy machine:
 //   bash bench/count_host_instructions.sh build/default
@@ -25,8 +25,8 @@ std::unique_ptr<Machine> MachineWith(std::span<const uint16_t> words) {
   return machine;
 }
 
-void InstructionMixThroughput(benchmark::State& state) {
-  const auto machine = MachineWith(InstructionMix);
+void MixThroughput(benchmark::State& state, std::span<const uint16_t> mix) {
+  const auto machine = MachineWith(mix);
   RunControl control;
   constexpr uint64_t Batch = 1'000'000;
   for (auto _ : state) {
@@ -36,7 +36,12 @@ void InstructionMixThroughput(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
   state.counters["frames"] = static_cast<double>(control.frames);
 }
+void InstructionMixThroughput(benchmark::State& state) { MixThroughput(state, InstructionMix); }
 BENCHMARK(InstructionMixThroughput)->Unit(benchmark::kMillisecond);
+
+// The mix with a subroutine call and a context switch per pass.
+void CallMixThroughput(benchmark::State& state) { MixThroughput(state, CallMix); }
+BENCHMARK(CallMixThroughput)->Unit(benchmark::kMillisecond);
 
 void RunnerSixtyFrames(benchmark::State& state) {
   runner::RunOptions options;

@@ -1,11 +1,9 @@
 // One drawn frame: 768 tiles naming all 256 patterns, then 32 magnified 16x16 sprites.
 //
-// Host instructions per frame, x86-64, GCC 12, default preset: 66,537 on the AVX2 path, 923,238 on
-// the plain one. Reproduce with callgrind, where the difference of two run lengths cancels start-up:
-//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/default/bench/render_bench --frames=1
-//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/default/bench/render_bench --frames=101
-// and divide the difference of the two "Collected" figures by 100. Add --plain after --frames=N
-// for the plain path.
+// Host instructions per frame: `bash bench/count_render_instructions.sh build/default` counts them
+// with callgrind on both paths (`render_bench --frames=N` draws N frames and nothing else; the
+// difference of two frame counts cancels start-up). TIVALOREN_SIMD=0 in the environment keeps it,
+// like every program, on the plain path.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,7 +66,7 @@ std::unique_ptr<Scene> SetUpScene(BlitPath path) {
 
 void BM_RenderFrame(benchmark::State& state, BlitPath path) {
   if (!BlitPathAvailable(path)) {
-    state.SkipWithError("the processor lacks this path");
+    state.SkipWithError("no vector path here (the processor lacks AVX2, or TIVALOREN_SIMD=0)");
     return;
   }
   const auto scene = SetUpScene(path);
@@ -82,12 +80,11 @@ void BM_RenderFrame(benchmark::State& state, BlitPath path) {
 BENCHMARK_CAPTURE(BM_RenderFrame, plain, BlitPath::Plain);
 BENCHMARK_CAPTURE(BM_RenderFrame, avx2, BlitPath::Avx2);
 
-// --frames=N [--plain]: draws N frames and nothing else, for instruction counts.
+// --frames=N: draws N frames on the best path and nothing else, for instruction counts.
 bool RenderFramesOnly(int argc, char** argv) {
   if (argc < 2 || std::strncmp(argv[1], "--frames=", 9) != 0) return false;
   const long frames = std::strtol(argv[1] + 9, nullptr, 10);
-  const bool plain = argc > 2 && std::strcmp(argv[2], "--plain") == 0;
-  const auto scene = SetUpScene(plain ? BlitPath::Plain : BestBlitPath());
+  const auto scene = SetUpScene(BestBlitPath());
   for (long i = 0; i < frames; ++i) RenderFrame(scene->vdp, scene->screen);
   std::printf("%ld frames, checksum %u\n", frames, static_cast<unsigned>(scene->screen.FrameBuffer[12345]));
   return true;

@@ -7,13 +7,21 @@
 #include "bench/instruction_mix.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "mix") != 0 && std::strcmp(argv[1], "poll") != 0)) {
-    std::fprintf(stderr, "usage: write_rom mix|poll FILE\n");
+  using namespace tivaloren::bench;
+  struct Program {
+    const char* name;
+    std::span<const uint16_t> words;
+  };
+  const Program programs[] = {{"mix", InstructionMix}, {"calls", CallMix}, {"poll", StatusPoll}};
+  const Program* chosen = nullptr;
+  for (const Program& program : programs) {
+    if (argc == 3 && std::strcmp(argv[1], program.name) == 0) chosen = &program;
+  }
+  if (chosen == nullptr) {
+    std::fprintf(stderr, "usage: write_rom mix|calls|poll FILE\n");
     return 2;
   }
-  using namespace tivaloren::bench;
-  const std::span<const uint16_t> words =
-      std::strcmp(argv[1], "mix") == 0 ? std::span<const uint16_t>(InstructionMix) : StatusPoll;
+  const std::span<const uint16_t> words = chosen->words;
   std::ofstream out(argv[2], std::ios::binary);
   for (uint16_t word : words) out.put(static_cast<char>(word >> 8)).put(static_cast<char>(word));
   return out ? 0 : 1;

@@ -199,6 +199,8 @@ struct Cpu : CpuRegisters {
   void Report(const char* text);
   // For X chains that never reach a target: true once the run that executes them should end.
   bool XChainMustStop(uint64_t links);
+  // Within a run, ends the group after the instruction under way.
+  void EndGroupAfterThisInstruction();
 
   // The last WP whose workspace lay wholly on chip, with its first register. It depends on WP
   // alone, so it never goes stale; a program rarely changes WP, so one compare usually finds it.

@@ -184,10 +184,13 @@ void LoadResetVector(Cpu& cpu) {
 void Cpu::CutGroupIfStopping() {
   if (group.stop_request == nullptr) return;
   if (group.machine_stop == StopReason::None && !group.stop_request->load(std::memory_order_relaxed)) return;
-  if (group.left > 1) {
-    group.cut += group.left - 1;
-    group.left = 1;
-  }
+  EndGroupAfterThisInstruction();
+}
+
+void Cpu::EndGroupAfterThisInstruction() {
+  if (group.stop_request == nullptr || group.left <= 1) return;
+  group.cut += group.left - 1;
+  group.left = 1;
 }
 
 void Cpu::Report(const char* text) {

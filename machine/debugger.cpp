@@ -74,7 +74,7 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
     accesses_.reserve(MaxRecordedAccesses);
     PushSnapshot();
   }
-  ~DebuggerEngine() { machine_.SetHost(host_); }
+  ~DebuggerEngine() override { machine_.SetHost(host_); }
 
   void ReportMessage(const char* text) override {
     if (replaying_) return;

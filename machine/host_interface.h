@@ -14,6 +14,9 @@ class MachineHost {
   virtual void PresentFrame(const uint16_t* frame) = 0;
   // Gives up the rest of the time slice, once per scanline.
   virtual void YieldTimeSlice() = 0;
+  // A host whose YieldTimeSlice does nothing says so: the machine then runs on across the scanlines
+  // that change nothing visible instead of stopping at each to call it.
+  virtual bool YieldsEachScanline() const { return true; }
 };
 
 }  // namespace tivaloren

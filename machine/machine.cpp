@@ -13,6 +13,7 @@ constexpr uint8_t ResetVector[4] = {ResetWorkspace >> 8, ResetWorkspace & 0xFF, 
 
 Machine::Machine() : screen{} {
   cpu.reports = this;
+  cpu.bus.Vdp.frame_listener.listener = this;
   screen.blit_path = BestBlitPath();
 }
 
@@ -61,6 +62,16 @@ void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
 
 bool Machine::ScanlineTick() { return TickScanline(); }
 
+// The ticks from here to the one that raises the vertical blank, while no frame is pending.
+int Machine::LinesUntilVerticalBlank() const {
+  const int lines = (VblankLine - timing.scanline + LinesPerFrame) % LinesPerFrame;
+  return lines == 0 ? LinesPerFrame : lines;
+}
+
+// The loop ran on across the scanlines while a frame was pending; the status read that releases it
+// ends the group, so the ticks after it are counted from there.
+void Machine::FrameReleased() { cpu.EndGroupAfterThisInstruction(); }
+
 void Machine::RaiseVerticalBlank() {
   VdpChip& vdp = cpu.bus.Vdp;
   vdp.VdpStatus |= VdpVerticalBlank;
@@ -73,6 +84,11 @@ void Machine::RaiseVerticalBlank() {
 // every instruction on the general path, so the observer sees PC and IR before each. Within a group
 // the instruction path touches no run counters but the group's own; the run's counters and the
 // line position are kept in locals and written back when the run ends.
+//
+// A group ends where the loop has something to do: at each scanline for a host that yields there;
+// otherwise at the tick that raises the vertical blank, or, while a frame is pending (every tick
+// then leaves the count where it is), after a frame's worth of lines or at the status read that
+// releases the frame. The ticks in between only count lines.
 template <typename RunGroupOf>
 StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   RunGroup& group = cpu.group;
@@ -83,21 +99,36 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   cpu.RefreshDecodedRom();        // and the ROM image written while paused
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
+  const bool yields = host_ != nullptr && host_->YieldsEachScanline();
   uint64_t executed = 0;
   int position = timing.line_position;
-  while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None) {
-    const int size = static_cast<int>(std::min<uint64_t>(InstructionsPerLine - position, budget - executed));
-    if (size == 0) break;
+  while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None &&
+         executed < budget) {
+    const bool held = cpu.bus.Vdp.FramePending != 0;
+    const int lines = yields ? 1 : held ? LinesPerFrame : LinesUntilVerticalBlank();
+    const int size =
+        static_cast<int>(std::min<uint64_t>(lines * InstructionsPerLine - position, budget - executed));
     group.left = size;
     group.cut = 0;
     run_group();
     const int done = size - group.cut;
     executed += done;
     position += done;
-    if (position < InstructionsPerLine) break;  // a limit or a stop
-    position = 0;
-    if (TickScanline() && ++control.frames >= control.frame_limit) break;
-    if (host_) host_->YieldTimeSlice();
+    const int crossed = position / InstructionsPerLine;
+    position %= InstructionsPerLine;
+    if (crossed == 0) continue;
+    // While a frame was pending, the ticks inside the group changed nothing; one at its very end
+    // sees the status read of the group's last instruction. Otherwise only the last tick can raise
+    // the vertical blank.
+    bool frame = false;
+    if (!held) {
+      timing.scanline = static_cast<uint16_t>((timing.scanline + crossed - 1) % LinesPerFrame);
+      frame = TickScanline();
+    } else if (position == 0) {
+      frame = TickScanline();
+    }
+    if (frame && ++control.frames >= control.frame_limit) break;
+    if (yields) host_->YieldTimeSlice();
   }
   group.stop_request = nullptr;
   control.instructions += executed;

@@ -44,7 +44,7 @@ class InstructionObserver {
   virtual void BeforeInstruction(const Machine& machine) = 0;
 };
 
-class Machine final : private ReportSink {
+class Machine final : private ReportSink, private VdpFrameListener {
  public:
   Machine();
   Machine(const Machine&) = delete;
@@ -108,7 +108,9 @@ class Machine final : private ReportSink {
 
  private:
   void Report(const char* text) override;
+  void FrameReleased() override;
   bool TickScanline();
+  int LinesUntilVerticalBlank() const;
   void RaiseVerticalBlank();
   template <typename RunGroupOf>
   StopReason RunWith(RunControl& control, RunGroupOf run_group);

@@ -20,6 +20,7 @@ class HeadlessHost : public MachineHost {
   }
   void PresentFrame(const uint16_t*) override {}
   void YieldTimeSlice() override {}
+  bool YieldsEachScanline() const override { return false; }
 
  private:
   ReportPrinter printer_;

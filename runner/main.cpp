@@ -180,6 +180,26 @@ int WriteOutputs(const CommandLine& line, const tivaloren::Machine& machine, con
   return status;
 }
 
+// A run that the instruction budget ended before its frames came would otherwise end silently: say
+// why, and where the status handshake is explained.
+void NoFrameNotice(const CommandLine& line, const tivaloren::Machine& machine, const RunResult& result) {
+  if (line.run.frame_limit == UINT64_MAX || result.frames >= line.run.frame_limit ||
+      result.instructions < line.run.instruction_limit) {
+    return;
+  }
+  const char* cause = machine.cpu.bus.Vdp.FramePending
+                          ? "the program has not read the VDP status (>8802) since the last frame, and no "
+                            "frame comes until it does"
+                          : "the frames came more slowly than the instruction budget allows (raise it with "
+                            "--instructions)";
+  std::fprintf(stderr,
+               "%s: the run ended after %llu instructions with %llu of %llu frames: %s; see docs/machine.md, "
+               "\"Frame timing and the status handshake\"\n",
+               Program, static_cast<unsigned long long>(result.instructions),
+               static_cast<unsigned long long>(result.frames),
+               static_cast<unsigned long long>(line.run.frame_limit), cause);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +244,7 @@ int main(int argc, char** argv) {
     return ExitCannotOpen;
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  NoFrameNotice(line, *machine, result);
   if (line.summary) {
     std::printf("frames %llu, instructions %llu, %.0f instructions/s\n",
                 static_cast<unsigned long long>(result.frames),

@@ -17,8 +17,6 @@ class TraceWriter : public InstructionObserver {
   void BeforeInstruction(const Machine& machine) override;
 
  private:
-  std::string Named(const std::string& text) const;
-
   std::FILE* out_;
   const SymbolTable* symbols_;
 };

@@ -69,9 +69,59 @@ void DecodePattern(Screen& screen, const uint8_t* patterns, const uint8_t* colou
   }
 }
 
-// Each distinct name is decoded once, on its first tile, with this frame's tables and backdrop.
-template <void (*Blit)(Screen&, int32_t, int32_t, const BlitRect&)>
-void DrawScreen(const VdpChip& vdp, Screen& screen) {
+#if TIVALOREN_HAVE_AVX2
+// The vector path copies each tile from the pattern cache.
+struct CachedTilesAvx2 {
+  Screen& screen;
+
+  TIVALOREN_AVX2 void Draw(int32_t x, int32_t y, unsigned name) const {
+    BlitWholeTileAvx2(&screen.FrameBuffer[y * FrameWidth + x], &screen.PatternCache[0][name * 8]);
+  }
+};
+#endif
+
+// The plain path draws a tile straight from its pattern bytes, four pixels at a time: a pattern
+// has two colours, so a row is the background with the foreground's difference under the set bits.
+class PatternTiles {
+ public:
+  PatternTiles(const VdpChip& vdp, Screen& screen)
+      : frame_(screen.FrameBuffer), patterns_(&vdp.VRAM[vdp.PDT]) {
+    const uint8_t* colours = &vdp.VRAM[vdp.CT];
+    const uint8_t backdrop = vdp.VR[7] & 0x0F;
+    for (int group = 0; group < 32; ++group) {
+      const uint64_t background = RepeatPixel(Palette[OrBackdrop(colours[group] & 0x0F, backdrop)]);
+      const uint64_t foreground = RepeatPixel(Palette[OrBackdrop(colours[group] >> 4, backdrop)]);
+      groups_[group] = {background, background ^ foreground};
+    }
+  }
+
+  void Draw(int32_t x, int32_t y, unsigned name) const {
+    const uint64_t background = groups_[name / 8].background;
+    const uint64_t difference = groups_[name / 8].difference;
+    const uint64_t rows = LoadLowFirst(patterns_ + name * 8);  // one load, row 0 in the low byte
+    uint16_t* target = frame_ + y * FrameWidth + x;
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r, target += FrameWidth) {
+      const PixelMasks& foreground = SpreadPixels[(rows >> (8 * r)) & 0xFF];
+      StoreFourPixels(target, background ^ (foreground.left & difference));
+      StoreFourPixels(target + 4, background ^ (foreground.right & difference));
+    }
+  }
+
+ private:
+  struct TwoColours {
+    uint64_t background;
+    uint64_t difference;
+  };
+  uint16_t* frame_;
+  const uint8_t* patterns_;
+  TwoColours groups_[32];  // one per colour byte
+};
+
+// Each distinct name is decoded into the pattern cache once, on its first tile, with this frame's
+// tables and backdrop.
+template <typename Tiles>
+void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
   const uint8_t* names = &vdp.VRAM[vdp.SIT];
   const uint8_t* patterns = &vdp.VRAM[vdp.PDT];
   const uint8_t* colours = &vdp.VRAM[vdp.CT];
@@ -84,19 +134,18 @@ void DrawScreen(const VdpChip& vdp, Screen& screen) {
         DecodePattern(screen, patterns, colours, backdrop, name);
         pattern_marks[name] = true;
       }
-      const int32_t first_column = static_cast<int32_t>(name * 8);
-      Blit(screen, x, y, BlitRect{0, 8, first_column, first_column + 8});
+      tiles.Draw(x, y, name);
     }
   }
 }
 
 // Flattened so that the tile copies are inlined into the loop over the screen.
 [[gnu::flatten]] void DrawScreenPlain(const VdpChip& vdp, Screen& screen) {
-  DrawScreen<BlitTilePlain>(vdp, screen);
+  DrawScreen(vdp, screen, PatternTiles(vdp, screen));
 }
 #if TIVALOREN_HAVE_AVX2
 [[gnu::flatten]] TIVALOREN_AVX2 void DrawScreenAvx2(const VdpChip& vdp, Screen& screen) {
-  DrawScreen<BlitTileAvx2>(vdp, screen);
+  DrawScreen(vdp, screen, CachedTilesAvx2{screen});
 }
 #endif
 

@@ -1,5 +1,8 @@
 #include "vdp/blit_paths.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "vdp/render_internal.h"
 #include "vdp/renderer.h"
 
@@ -16,13 +19,24 @@ bool ProcessorHasAvx2() {
 #endif
 }
 
-const bool HasAvx2 = ProcessorHasAvx2();
+// Worked out on the first call, so that a machine made before main gets it right too; a frame
+// never looks at the environment, only at its screen's path.
+bool VectorPathUsable() {
+  static const bool available = ProcessorHasAvx2() && SimdSettingAllowsVectors(std::getenv("TIVALOREN_SIMD"));
+  return available;
+}
 
 }  // namespace
 
-bool BlitPathAvailable(BlitPath path) { return path == BlitPath::Plain || HasAvx2; }
+// Unset, empty or 1 leaves the choice to the processor; 0, or any other value, rules the vector
+// path out: when in doubt, the plain path is the one that is always right.
+bool SimdSettingAllowsVectors(const char* setting) {
+  return setting == nullptr || setting[0] == '\0' || std::strcmp(setting, "1") == 0;
+}
 
-BlitPath BestBlitPath() { return HasAvx2 ? BlitPath::Avx2 : BlitPath::Plain; }
+bool BlitPathAvailable(BlitPath path) { return path == BlitPath::Plain || VectorPathUsable(); }
+
+BlitPath BestBlitPath() { return VectorPathUsable() ? BlitPath::Avx2 : BlitPath::Plain; }
 
 BlitPath ActiveBlitPath(const Screen& screen) { return screen.blit_path; }
 

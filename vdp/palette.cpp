@@ -25,4 +25,29 @@ constexpr std::array<uint8_t, 16> PaletteBytes(int shift) {
 alignas(16) constexpr std::array<uint8_t, 16> PaletteLowBytes = PaletteBytes(0);
 alignas(16) constexpr std::array<uint8_t, 16> PaletteHighBytes = PaletteBytes(8);
 
+namespace {
+
+// Each code's pixel (zero for the transparent code 0) and its mask, `copies` times in a row.
+template <typename Pair, size_t copies>
+constexpr std::array<Pair, 256> PairTable() {
+  std::array<Pair, 256> table{};
+  for (unsigned index = 0; index < 256; ++index) {
+    std::array<uint16_t, 2 * copies> pixels{};
+    std::array<uint16_t, 2 * copies> keep{};
+    for (size_t i = 0; i < 2 * copies; ++i) {
+      const unsigned code = i < copies ? index & 0x0F : index >> 4;
+      pixels[i] = code != 0 ? Palette[code] : 0x0000;
+      keep[i] = code != 0 ? 0x0000 : 0xFFFF;
+    }
+    using Word = decltype(Pair::pixels);
+    table[index] = {InMemoryOrder<Word>(pixels), InMemoryOrder<Word>(keep)};
+  }
+  return table;
+}
+
+}  // namespace
+
+constexpr std::array<SpritePixelPair, 256> SpritePairs = PairTable<SpritePixelPair, 1>();
+constexpr std::array<MagnifiedPixelPair, 256> MagnifiedSpritePairs = PairTable<MagnifiedPixelPair, 2>();
+
 }  // namespace tivaloren

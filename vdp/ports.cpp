@@ -22,8 +22,10 @@ uint8_t ReadData(VdpChip& vdp, Observer observer) {
 template <typename Observer>
 uint8_t ReadStatus(VdpChip& vdp, Observer observer) {
   const uint8_t value = vdp.VdpStatus;
+  const bool released = vdp.FramePending != 0;
   vdp.VdpStatus = 0;
   vdp.FramePending = 0;
+  if (released && vdp.frame_listener.listener != nullptr) vdp.frame_listener.listener->FrameReleased();
   if constexpr (!std::is_null_pointer_v<Observer>) observer->StatusRead(value);
   return value;
 }

@@ -47,6 +47,75 @@ inline constexpr std::array<uint64_t, 256> SpreadBits = [] {
 inline uint64_t RepeatByte(uint8_t value) { return value * 0x0101010101010101ULL; }
 inline void StoreRow(uint8_t* target, uint64_t row) { std::memcpy(target, &row, sizeof row); }
 
+// The plain path works on four pixels (or eight codes) at a time in 64-bit values; its tables
+// hold pixels in memory order, built with shifts (not every standard library has bit_cast).
+template <typename Word, size_t count>
+constexpr Word InMemoryOrder(const std::array<uint16_t, count>& pixels) {
+  Word word = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t lane = std::endian::native == std::endian::little ? i : count - 1 - i;
+    word |= static_cast<Word>(Word{pixels[i]} << (16 * lane));
+  }
+  return word;
+}
+inline uint64_t RepeatPixel(uint16_t pixel) { return pixel * 0x0001000100010001ULL; }
+inline void StoreFourPixels(uint16_t* target, uint64_t pixels) {
+  std::memcpy(target, &pixels, sizeof pixels);
+}
+
+// Frame pixels under a mask stay; the others take the new pixels (zero where the mask is set).
+template <typename Lanes>
+void BlendPixels(uint16_t* target, Lanes pixels, Lanes keep) {
+  Lanes frame;
+  std::memcpy(&frame, target, sizeof frame);
+  frame = (frame & keep) | pixels;
+  std::memcpy(target, &frame, sizeof frame);
+}
+
+// Eight bytes as one value, the first in the lowest bits, on any host.
+inline uint64_t LoadLowFirst(const uint8_t* bytes) {
+  uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+  }
+  return value;
+}
+
+// For each pattern byte, the left and the right four pixels: 0xFFFF under each set bit.
+struct PixelMasks {
+  uint64_t left;
+  uint64_t right;
+};
+inline constexpr std::array<PixelMasks, 256> SpreadPixels = [] {
+  std::array<PixelMasks, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<uint16_t, 4> left{};
+    std::array<uint16_t, 4> right{};
+    for (unsigned c = 0; c < 4; ++c) {
+      left[c] = (bits >> (7 - c)) & 1 ? 0xFFFF : 0x0000;
+      right[c] = (bits >> (3 - c)) & 1 ? 0xFFFF : 0x0000;
+    }
+    table[bits] = {InMemoryOrder<uint64_t>(left), InMemoryOrder<uint64_t>(right)};
+  }
+  return table;
+}();
+
+// palette.cpp: the pixels of two sprite codes side by side, indexed by first | second << 4 (codes
+// below 16), with the mask of the frame pixels that stay: those under code 0, which is
+// transparent and looks up as zero. Magnified, each code covers two pixels.
+struct SpritePixelPair {
+  uint32_t pixels;
+  uint32_t keep;
+};
+struct MagnifiedPixelPair {
+  uint64_t pixels;
+  uint64_t keep;
+};
+extern const std::array<SpritePixelPair, 256> SpritePairs;
+extern const std::array<MagnifiedPixelPair, 256> MagnifiedSpritePairs;
+
 #if TIVALOREN_HAVE_AVX2
 // A 16-entry byte table in both 128-bit lanes: the byte lookups work lane by lane.
 TIVALOREN_AVX2 inline __m256i LoadTable(const std::array<uint8_t, 16>& table) {

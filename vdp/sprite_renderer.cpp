@@ -45,7 +45,8 @@ bool VisibleWindow(int32_t column, int32_t row, const BlitRect& rect, Window& wi
   return window.first_x < window.end_x && window.first_y < window.end_y;
 }
 
-void BlitSpritePlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
+// Any rectangle, one pixel at a time.
+void BlitSpriteEachPixel(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   const int32_t width = rect.end_column - rect.first_column;
   uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
   for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
@@ -56,8 +57,8 @@ void BlitSpritePlain(Screen& screen, int32_t column, int32_t row, const BlitRect
   }
 }
 
-void BlitSpriteMagnifiedPlain(Screen& screen, int32_t column, int32_t row, const BlitRect& rect,
-                              const Window& window) {
+void BlitSpriteMagnifiedEachPixel(Screen& screen, int32_t column, int32_t row, const BlitRect& rect,
+                                  const Window& window) {
   for (int32_t y = window.first_y; y < window.end_y; ++y) {
     const uint8_t* source =
         &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
@@ -66,6 +67,62 @@ void BlitSpriteMagnifiedPlain(Screen& screen, int32_t column, int32_t row, const
       if (code != 0) screen.FrameBuffer[y * FrameWidth + x] = Palette[code];
     }
   }
+}
+
+// The plain path's whole rows: the codes go two at a time through a table of pixel pairs. Eight
+// codes of a buffer row become four table indices (first | second << 4), one in every other byte.
+inline uint64_t CodePairs(const uint8_t* codes) {
+  const uint64_t low_nibbles = LoadLowFirst(codes) & 0x0F0F0F0F0F0F0F0FULL;
+  return low_nibbles | low_nibbles >> 4;
+}
+
+// A whole buffer row into one frame row, or into two (the magnified copy's pair of rows).
+template <bool magnified, int frame_rows>
+void BlitWholeRow(const uint8_t* codes, uint16_t* target) {
+  constexpr int scale = magnified ? 2 : 1;
+#pragma GCC unroll 2
+  for (int half = 0; half < SpriteSide; half += 8) {
+    const uint64_t pairs = CodePairs(codes + half);
+    if (pairs == 0) continue;  // all transparent
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      const unsigned index = (pairs >> (16 * i)) & 0xFF;
+      uint16_t* place = target + (half + 2 * i) * scale;
+#pragma GCC unroll 2
+      for (int r = 0; r < frame_rows; ++r, place += FrameWidth) {
+        if constexpr (magnified) {
+          BlendPixels(place, MagnifiedSpritePairs[index].pixels, MagnifiedSpritePairs[index].keep);
+        } else {
+          BlendPixels(place, SpritePairs[index].pixels, SpritePairs[index].keep);
+        }
+      }
+    }
+  }
+}
+
+// The rectangle is already clipped to the frame and holds whole rows.
+void BlitSpriteRows(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
+  uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
+  for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
+    BlitWholeRow<false, 1>(&screen.SpriteBuffer[r * SpriteSide], target);
+  }
+}
+
+// Frame row y shows buffer row first_row + (y - row) / 2; the top or the bottom edge can cut a
+// buffer row's pair of frame rows in half.
+void BlitSpriteMagnifiedRows(Screen& screen, int32_t column, int32_t row, const BlitRect& rect,
+                             const Window& window) {
+  int32_t y = window.first_y;
+  const uint8_t* codes = &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide];
+  uint16_t* target = &screen.FrameBuffer[y * FrameWidth + column];
+  if ((y - row) % 2 != 0) {
+    BlitWholeRow<true, 1>(codes, target);
+    ++y, codes += SpriteSide, target += FrameWidth;
+  }
+  for (; y + 1 < window.end_y; y += 2, codes += SpriteSide, target += 2 * FrameWidth) {
+    BlitWholeRow<true, 2>(codes, target);
+  }
+  if (y < window.end_y) BlitWholeRow<true, 1>(codes, target);
 }
 
 #if TIVALOREN_HAVE_AVX2
@@ -177,29 +234,30 @@ TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(Screen& screen, int32_t column, int3
 
 }  // namespace
 
-// Pixels outside the frame are dropped.
+// Pixels outside the frame are dropped. Both paths copy whole buffer rows whose full width lands
+// in the frame; the rest goes pixel by pixel.
 void BlitSprite(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   BlitRect visible = rect;
   if (!ClipToFrame(column, row, visible)) return;
-#if TIVALOREN_HAVE_AVX2
-  if (screen.blit_path == BlitPath::Avx2 && visible.end_column - visible.first_column == SpriteSide) {
-    return BlitSpriteAvx2(screen, column, row, visible);
+  if (visible.end_column - visible.first_column != SpriteSide) {
+    return BlitSpriteEachPixel(screen, column, row, visible);
   }
+#if TIVALOREN_HAVE_AVX2
+  if (screen.blit_path == BlitPath::Avx2) return BlitSpriteAvx2(screen, column, row, visible);
 #endif
-  BlitSpritePlain(screen, column, row, visible);
+  BlitSpriteRows(screen, column, row, visible);
 }
 
 void BlitSpriteMagnified(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
   Window window;
   if (!VisibleWindow(column, row, rect, window)) return;
-#if TIVALOREN_HAVE_AVX2
   const bool whole_rows = rect.end_column - rect.first_column == SpriteSide && column >= 0 &&
                           column <= FrameWidth - 2 * SpriteSide;
-  if (screen.blit_path == BlitPath::Avx2 && whole_rows) {
-    return BlitSpriteMagnifiedAvx2(screen, column, row, rect, window);
-  }
+  if (!whole_rows) return BlitSpriteMagnifiedEachPixel(screen, column, row, rect, window);
+#if TIVALOREN_HAVE_AVX2
+  if (screen.blit_path == BlitPath::Avx2) return BlitSpriteMagnifiedAvx2(screen, column, row, rect, window);
 #endif
-  BlitSpriteMagnifiedPlain(screen, column, row, rect, window);
+  BlitSpriteMagnifiedRows(screen, column, row, rect, window);
 }
 
 // Entries are drawn in list order, so a later entry covers an earlier one.

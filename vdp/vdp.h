@@ -23,6 +23,27 @@ class VdpPortObserver {
   ~VdpPortObserver() = default;
 };
 
+// Told when a status read releases a pending frame, so that the scanline count moves on again (the
+// machine's loop, which runs on across the lines while a frame is pending).
+class VdpFrameListener {
+ public:
+  virtual void FrameReleased() = 0;
+
+ protected:
+  ~VdpFrameListener() = default;
+};
+
+// Who listens to the chip is not its state: a copy starts with no listener, an assignment keeps the
+// listener of the chip assigned to, and any two compare equal.
+struct VdpFrameListenerSlot {
+  VdpFrameListener* listener = nullptr;
+
+  VdpFrameListenerSlot() = default;
+  VdpFrameListenerSlot(const VdpFrameListenerSlot&) {}
+  VdpFrameListenerSlot& operator=(const VdpFrameListenerSlot&) { return *this; }
+  friend bool operator==(const VdpFrameListenerSlot&, const VdpFrameListenerSlot&) { return true; }
+};
+
 struct VdpChip {
   uint8_t VRAM[VramSize];
   uint8_t VR[8];         // VR0-VR7, write-only to the CPU
@@ -36,6 +57,7 @@ struct VdpChip {
   uint16_t CT;   // colour table
   uint16_t SAL;  // sprite attribute list
   uint16_t SDT;  // sprite descriptor table
+  VdpFrameListenerSlot frame_listener;
 
   friend bool operator==(const VdpChip&, const VdpChip&) = default;
 };

@@ -41,14 +41,11 @@ void Require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view main;
   const auto files = SplitFiles(std::string_view(reinterpret_cast<const char*>(data), size), main);
-  const SourceReader read = [&files](const std::string& path, std::string& text, std::string& error) {
+  const IncludeProvider read = [&files](const std::string& path, std::string& text, std::string&) {
     const auto found = files.find(std::filesystem::path(path).filename().string());
-    if (found == files.end()) {
-      error = "no such file";
-      return false;
-    }
+    if (found == files.end()) return IncludeStatus::NotFound;
     text = found->second;
-    return true;
+    return IncludeStatus::Found;
   };
   const AssemblyResult result = Assemble("main.asm", main, read);
   // The image never leaves the ROM window; every error says where it is.

@@ -28,40 +28,22 @@ EmulationThread::EmulationThread(QObject* parent)
     : QObject(parent), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   wake_notifier_ = new QSocketNotifier(wake_fd_, QSocketNotifier::Read, this);
   connect(wake_notifier_, &QSocketNotifier::activated, this, &EmulationThread::DeliverReport);
+  copy_ = machine_->TakeSnapshot();
   display_timer_.setTimerType(Qt::PreciseTimer);
   connect(&display_timer_, &QTimer::timeout, this, &EmulationThread::DeliverFrame);
 }
 
-// The thread ends here, while everything it uses still exists.
+// The thread ends here, while everything it uses still exists (the session asks it to end first).
 EmulationThread::~EmulationThread() {
-  Stop();
+  if (worker_.joinable()) WaitForThreadEnd();
   delete wake_notifier_;
   ::close(wake_fd_);
 }
 
-bool EmulationThread::Start() {
-  if (Running()) return true;
-  reports_.Reopen();
-  pacer_.Resume();
-  if (!thread_.Start()) return false;
-  display_timer_.start(DisplayIntervalMs());
-  return true;
-}
-
-void EmulationThread::Stop() {
-  thread_.Stop();
-  display_timer_.stop();
-}
-
-void EmulationThread::OpenForOutsideRun() {
+void EmulationThread::RunStarting() {
   reports_.Reopen();
   pacer_.Resume();
   display_timer_.start(DisplayIntervalMs());
-}
-
-void EmulationThread::ReleaseOutsideRun() {
-  reports_.Cancel();
-  pacer_.Interrupt();
 }
 
 void EmulationThread::ClearFrames() { frames_.Clear(); }
@@ -72,6 +54,8 @@ void EmulationThread::WaitForThreadEnd() {
   reports_.Cancel();
   pacer_.Interrupt();
   worker_.join();
+  display_timer_.stop();
+  DeliverFrame();  // the run's last frame, if it has not been shown
 }
 
 bool EmulationThread::StartThread(void (*body)(void*), void* argument) {
@@ -90,20 +74,20 @@ void EmulationThread::ReportMessage(const char* text) {
 }
 
 // The GUI thread takes the newest frame at the display's rate; frames in between are never shown.
-// A copy of the VDP only when the debugger has asked for one: one flag test a frame otherwise.
+// A copy of the machine only when the debugger has asked for one: one flag test a frame otherwise.
 void EmulationThread::PresentFrame(const uint16_t* frame) {
   (void)frames_.Publish(frame);
-  if (!vdp_wanted_.load(std::memory_order_relaxed) || !vdp_wanted_.exchange(false)) return;
-  const std::lock_guard lock(vdp_mutex_);
-  *vdp_copy_ = machine_->cpu.bus.Vdp;
-  vdp_copy_fresh_ = true;
+  if (!copy_wanted_.load(std::memory_order_relaxed) || !copy_wanted_.exchange(false)) return;
+  const std::lock_guard lock(copy_mutex_);
+  machine_->TakeSnapshot(*copy_);
+  copy_fresh_ = true;
 }
 
-bool EmulationThread::TakeVdpCopy(VdpChip& copy) {
-  const std::lock_guard lock(vdp_mutex_);
-  if (!vdp_copy_fresh_) return false;
-  copy = *vdp_copy_;
-  vdp_copy_fresh_ = false;
+bool EmulationThread::TakeMachineCopy(Machine& copy) {
+  const std::lock_guard lock(copy_mutex_);
+  if (!copy_fresh_) return false;
+  copy.Restore(*copy_);
+  copy_fresh_ = false;
   return true;
 }
 

@@ -1,7 +1,8 @@
-// The one emulation thread, and the machine's host while it runs. The thread touches nothing of
-// the toolkit: frames reach the GUI thread through a frame exchange that the GUI thread reads at the
-// display's rate, and reports through a report channel, with an eventfd that wakes the GUI thread's
-// event loop. The thread is paced to a multiple of real time; its start and stop are the shared ones.
+// The one emulation thread, and the machine's host while it runs (plainly or under the debugger).
+// The thread touches nothing of the toolkit: frames reach the GUI thread through a frame exchange that
+// the GUI thread reads at the display's rate, and reports through a report channel, with an eventfd
+// that wakes the GUI thread's event loop. The thread is paced to a multiple of real time; what it
+// runs, and when, is the session's choice.
 #pragma once
 
 #include <QObject>
@@ -18,42 +19,39 @@
 #include "host/qt/frame_exchange.h"
 #include "host/qt/report_channel.h"
 #include "machine/host_interface.h"
+#include "machine/machine.h"
 
 class QSocketNotifier;
 
 namespace tivaloren::qt {
 
-class EmulationThread : public QObject, private MachineHost, private host::ThreadPlatform {
+class EmulationThread : public QObject, private MachineHost, public host::ThreadPlatform {
   Q_OBJECT
 
  public:
   explicit EmulationThread(QObject* parent = nullptr);
   ~EmulationThread() override;
 
-  bool Running() const { return thread_.Running(); }
   // The machine the thread runs; touch it only while the thread is not running.
   Machine& machine() { return *machine_; }
-  // Resets and runs the machine on a new thread; false (and still idle) when none can be made.
-  bool Start();
-  // Returns once the thread has ended; a report it waits on is released, not answered.
-  void Stop();
+  MachineHost& Host() { return *this; }
+  // Runs body(argument) on a new thread; false when none can be made.
+  bool StartThread(void (*body)(void*), void* argument) override;
+  // The run has been asked to end: a report it waits on is released (not answered) and a pacing
+  // sleep cut short; returns once the thread has ended.
+  void WaitForThreadEnd() override;
+  // A run is about to start: reports and frames flow again.
+  void RunStarting();
   // Forgets a frame not yet shown and blanks the exchange; only while idle.
   void ClearFrames();
   // The box of report `id` has been closed: the thread goes on.
   void CloseReport(uint64_t id) { reports_.Close(id); }
 
-  // A run on a thread of the debugger's: the machine's host is this object and its reports and
-  // frames flow as from the own thread; Release cuts short its report and pacing waits.
-  void UseAsHost() { machine_->SetHost(this); }
-  void OpenForOutsideRun();
-  void ReleaseOutsideRun();
-  void EndOutsideRun() { display_timer_.stop(); }
-
-  // The debugger's viewers while the machine runs: a copy of the VDP is asked for, made at the next
-  // frame the machine presents (on the thread that runs it), and taken here; false when none has
-  // been made since the last take.
-  void WantVdpCopy() { vdp_wanted_.store(true, std::memory_order_relaxed); }
-  bool TakeVdpCopy(VdpChip& copy);
+  // The debugger's viewers while the machine runs: a copy of the machine is asked for, made at the
+  // next frame the machine presents (on the thread that runs it), and restored into `copy` here;
+  // false when none has been made since the last take.
+  void WantMachineCopy() { copy_wanted_.store(true, std::memory_order_relaxed); }
+  bool TakeMachineCopy(Machine& copy);
 
   // An index of host::FramePacer::kSpeeds; takes effect at the next frame, running or not.
   void SetSpeed(int index) { pacer_.SetSpeed(index); }
@@ -72,8 +70,6 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   void WakeGuiThread();
 
   // GUI thread.
-  bool StartThread(void (*body)(void*), void* argument) override;
-  void WaitForThreadEnd() override;
   void DeliverReport();
   void DeliverFrame();
 
@@ -84,12 +80,11 @@ class EmulationThread : public QObject, private MachineHost, private host::Threa
   host::FramePacer pacer_;
   std::unique_ptr<Machine> machine_ = std::make_unique<Machine>();
   FrameExchange frames_;
-  std::atomic<bool> vdp_wanted_{false};
-  std::mutex vdp_mutex_;
-  std::unique_ptr<VdpChip> vdp_copy_ = std::make_unique<VdpChip>();  // made once: a frame allocates nothing
-  bool vdp_copy_fresh_ = false;
+  std::atomic<bool> copy_wanted_{false};
+  std::mutex copy_mutex_;
+  std::unique_ptr<Snapshot> copy_;  // made once, on the GUI thread: a frame allocates nothing
+  bool copy_fresh_ = false;
   ReportChannel reports_;
-  host::EmulationThread thread_{*this, *this, *machine_};
 };
 
 }  // namespace tivaloren::qt

@@ -27,7 +27,8 @@ std::string CheckSpeed(const std::string& text) {
 }
 
 void Describe(CLI::App& options, CommandLine& line) {
-  options.add_option("rom", line.rom, "ROM image to open at start, as File > Open would");
+  options.add_option("rom", line.rom,
+                     "ROM image or assembler source (.asm) to open at start, as File > Open would");
   options
       .add_option_function<std::string>(
           "--speed", [&line](const std::string& text) { line.speed = *FramePacer::SpeedIndexOf(text); },

@@ -3,22 +3,30 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLayout>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "host/common/emulator_commands.h"
 #include "host/common/frame_pacer.h"
 #include "host/common/main_window_place.h"
 #include "host/common/menu_bar.h"
@@ -26,6 +34,10 @@
 #include "host/qt/debugger/debugger_window.h"
 #include "host/qt/screen_widget.h"
 #include "tivaloren_version.h"
+
+#ifndef TIVALOREN_ASM_LIBRARY_DIR
+#define TIVALOREN_ASM_LIBRARY_DIR ""
+#endif
 
 namespace tivaloren::qt {
 
@@ -44,7 +56,10 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-MainWindow::MainWindow() : screen_(new ScreenWidget(this)), splash_(QStringLiteral(":/splash.bmp")) {
+MainWindow::MainWindow()
+    : session_(*this, emulation_.machine(), TIVALOREN_ASM_LIBRARY_DIR),
+      screen_(new ScreenWidget(this)),
+      splash_(QStringLiteral(":/splash.bmp")) {
   setWindowTitle(QString::fromUtf8(kTitle));
   setWindowIcon(QIcon(QStringLiteral(":/tivaloren.ico")));
   setCentralWidget(screen_);
@@ -54,24 +69,104 @@ MainWindow::MainWindow() : screen_(new ScreenWidget(this)), splash_(QStringLiter
   move(kMainWindowLeft, kMainWindowTop);
   connect(&emulation_, &EmulationThread::frameArrived, screen_, &ScreenWidget::ShowFrame);
   connect(&emulation_, &EmulationThread::reportArrived, this, &MainWindow::ShowReport);
+  AddErrorDock();
+  // A run that ends by itself (a debugger command) is collected while one runs; the program's files
+  // are looked at for a change on disk.
+  poll_timer_ = new QTimer(this);
+  connect(poll_timer_, &QTimer::timeout, this, [this] { session_.Poll(); });
+  input_timer_ = new QTimer(this);
+  connect(input_timer_, &QTimer::timeout, this, [this] { session_.CheckInputs(); });
+  input_timer_->start(kInputLookMs);
 }
 
 // The thread must end before the machine's host and the window go away.
 MainWindow::~MainWindow() {
-  StopEmulation();
+  session_.Stop();
   debugger_.reset();
 }
 
 bool MainWindow::ShowFirstPicture() {
-  if (CreateScreenSurface() != 0) return false;
+  CreateScreenSurface();
   DrawSplash();
   return true;
 }
 
+// The commands of the shared menu table; Open, Restart, Stop and Exit work in every state.
+void MainWindow::Execute(int command) {
+  switch (command) {
+    case CommandOpen: {
+      QString path;
+      if (ChooseFile(path)) session_.Open(QFile::encodeName(path).toStdString());
+      break;
+    }
+    case CommandRestart:
+      session_.Restart();
+      break;
+    case CommandStop:
+      session_.Stop();
+      break;
+    case CommandExit:
+      Exit();
+      break;
+    case CommandAbout:
+      ShowAbout();
+      break;
+    case CommandSpeedDown:
+      SetSpeed(SpeedIndex() - 1);
+      break;
+    case CommandSpeedUp:
+      SetSpeed(SpeedIndex() + 1);
+      break;
+    default:
+      if (const int scale = ScreenScaleOf(command); scale != 0) SetScale(scale);
+      break;
+  }
+}
+
 void MainWindow::OpenWithoutDialog(const QString& path) {
   preset_path_ = path.isNull() ? QStringLiteral("") : path;
-  commands_.Execute(CommandOpen);
+  Execute(CommandOpen);
   preset_path_ = QString();
+}
+
+// Below the picture, shown only while a source has errors: the errors, and the source around the
+// one chosen.
+void MainWindow::AddErrorDock() {
+  error_dock_ = new QDockWidget(QStringLiteral("アセンブルエラー"), this);
+  error_dock_->setObjectName(QStringLiteral("errors"));
+  auto* inside = new QWidget(error_dock_);
+  auto* layout = new QVBoxLayout(inside);
+  layout->setContentsMargins(0, 0, 0, 0);
+  error_list_ = new QListWidget(inside);
+  error_source_ = new QPlainTextEdit(inside);
+  error_source_->setReadOnly(true);
+  error_source_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  error_source_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  layout->addWidget(error_list_);
+  layout->addWidget(error_source_);
+  error_dock_->setWidget(inside);
+  addDockWidget(Qt::BottomDockWidgetArea, error_dock_);
+  error_dock_->hide();
+  connect(error_list_, &QListWidget::currentRowChanged, this, &MainWindow::ShowErrorSource);
+}
+
+// The file of the chosen error, its line selected and in view.
+void MainWindow::ShowErrorSource() {
+  const QListWidgetItem* item = error_list_->currentItem();
+  if (item == nullptr) return;
+  QFile file(item->data(Qt::UserRole).toString());
+  if (!file.open(QIODevice::ReadOnly)) {
+    error_source_->setPlainText(
+        QStringLiteral("%1 を読めません: %2").arg(file.fileName(), file.errorString()));
+    return;
+  }
+  error_source_->setPlainText(QString::fromUtf8(file.readAll()));
+  const QTextBlock block =
+      error_source_->document()->findBlockByNumber(item->data(Qt::UserRole + 1).toInt() - 1);
+  QTextCursor cursor(block);
+  cursor.select(QTextCursor::LineUnderCursor);
+  error_source_->setTextCursor(cursor);
+  error_source_->centerCursor();
 }
 
 // The shared menu table, then what only this program has: the speed steps, marks on the screen
@@ -142,6 +237,11 @@ void MainWindow::AddDebugMenu() {
   debug_menu_->addSeparator();
   debugger_ = std::make_unique<DebuggerWindow>(static_cast<MachineControl&>(*this));
   debug_menu_->addActions(debugger_->RunActions());
+  // Here a run command opens the debugger window as well: a step never freezes the picture unseen.
+  for (QAction* action : debugger_->RunActions())
+    connect(action, &QAction::triggered, this, [this] {
+      if (!debugger_->isVisible()) OpenDebugger();
+    });
 }
 
 DebuggerWindow* MainWindow::OpenDebugger() {
@@ -157,14 +257,22 @@ void MainWindow::SetSpeed(int index) {
   speed_steps_->actions().at(index)->setChecked(true);
 }
 
-void MainWindow::StepSpeed(int steps) { SetSpeed(SpeedIndex() + steps); }
-
 // The window shrinks or grows to the picture; a maximised or full-screen window keeps its size.
 void MainWindow::SetScale(int scale) {
   screen_->SetScale(scale);
   MarkScreenSize();
   if (isMaximized() || isFullScreen()) return;
   layout()->activate();  // the size hints of the new picture size, not the cached ones
+  resize(sizeHint());
+}
+
+// The status line comes with the first message; the window grows by it, so the picture keeps its
+// rows.
+void MainWindow::ShowStatus(const QString& message) {
+  const bool had_status_line = findChild<QStatusBar*>() != nullptr;
+  statusBar()->showMessage(message);
+  if (had_status_line || isMaximized() || isFullScreen()) return;
+  layout()->activate();
   resize(sizeHint());
 }
 
@@ -203,20 +311,84 @@ void MainWindow::OpenRecent(const QString& path) {
   OpenWithoutDialog(path);
 }
 
-void MainWindow::RomOpened(const std::string& path) {
+// A new build of the same program keeps the list as it is; its errors, if it had any, go.
+void MainWindow::ProgramLoaded(const std::string& path, const std::vector<std::string>& notices,
+                               bool rebuilt) {
   rom_path_ = QFile::decodeName(path.c_str());
-  if (debugger_) debugger_->RomChanged();
+  error_list_->clear();
+  error_dock_->hide();
+  if (debugger_) debugger_->ProgramChanged();
+  QStringList lines;
+  for (const std::string& notice : notices) lines << QString::fromStdString(notice);
+  const QString name = QFileInfo(rom_path_).fileName();
+  ShowStatus(lines.isEmpty() ? (rebuilt ? QStringLiteral("%1 を読み込み直しました").arg(name)
+                                        : QStringLiteral("%1 を開きました").arg(name))
+                             : lines.join(QStringLiteral("; ")));
+  if (rebuilt) return;
   recent_files_.Add(rom_path_);
   ShowRecentFiles();
 }
 
+// A file that cannot be used is said in a box and on the status line; a source's errors are listed
+// below the picture, the first one's line shown. Nothing else changes.
+void MainWindow::ShowProblem(const std::string& text, const std::vector<assembler::Diagnostic>& errors) {
+  const QString message = QString::fromStdString(text);
+  ShowStatus(message);
+  if (!errors.empty()) {
+    error_list_->clear();
+    for (const assembler::Diagnostic& error : errors) {
+      auto* item =
+          new QListWidgetItem(QString::fromStdString(assembler::FormatDiagnostic(error)), error_list_);
+      item->setData(Qt::UserRole, QFile::decodeName(error.file.c_str()));
+      item->setData(Qt::UserRole + 1, error.line);
+    }
+    error_dock_->show();
+    error_list_->setCurrentRow(0);
+    return;
+  }
+  if (problem_box_) problem_box_->close();
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(kTitle),
+                              QStringLiteral("開けません。\n%1").arg(message), QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  problem_box_ = box;
+  box->open();
+}
+
+// The picture follows the session: the machine's own while paused (never the splash), the splash
+// while there is no machine. A report box waits only on a run.
+void MainWindow::StateChanged() {
+  switch (session_.State()) {
+    case SessionState::Empty:
+    case SessionState::Stopped:
+      CloseReportBox();
+      CreateScreenSurface();
+      DrawSplash();
+      break;
+    case SessionState::Paused:
+      CloseReportBox();
+      if (const Machine* still = session_.StillMachine()) screen_->ShowFrame(still->screen.FrameBuffer);
+      break;
+    case SessionState::Running:
+      break;
+  }
+  if (session_.State() == SessionState::Running) {
+    poll_timer_->start(5);
+  } else {
+    poll_timer_->stop();
+  }
+  if (debugger_) debugger_->SessionChanged();
+}
+
+void MainWindow::WaitForThreadEnd() { emulation_.WaitForThreadEnd(); }
+
 void MainWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange) commands_.WindowActivationChanged();
+  if (event->type() == QEvent::ActivationChange && !session_.ShowsMachine()) DrawSplash();
   QMainWindow::changeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  StopEmulation();
+  session_.Stop();
   if (debugger_) debugger_->close();
   QMainWindow::closeEvent(event);
   emit closed();
@@ -248,6 +420,7 @@ void MainWindow::ShowReport(quint64 id, const QString& text) {
   box->setDefaultButton(QMessageBox::Ok);
   box->setEscapeButton(QMessageBox::Ok);  // Escape and the caption's close button answer as OK does
   connect(box, &QDialog::finished, this, [this, id, box, stop, restart] {
+    // Answered: this box is no longer the one a stop must close.
     QAbstractButton* clicked = box->clickedButton();
     emulation_.CloseReport(id);
     const int command = clicked == stop ? CommandStop : clicked == restart ? CommandRestart : 0;
@@ -259,48 +432,23 @@ void MainWindow::ShowReport(quint64 id, const QString& text) {
   box->show();
 }
 
-// After a stop the box answers nobody; it goes without telling the channel.
+// After a stop or a pause the box answers nobody; it goes without telling the channel.
 void MainWindow::CloseReportBox() {
   if (!report_box_) return;
   report_box_->disconnect(this);
   report_box_->close();
 }
 
-bool MainWindow::ChooseRomFile(std::string& path) {
-  QString chosen = std::exchange(preset_path_, QString());
-  if (chosen.isNull()) chosen = QFileDialog::getOpenFileName(this);
-  if (chosen.isEmpty()) return false;
-  path = QFile::encodeName(chosen).toStdString();
-  return true;
+bool MainWindow::ChooseFile(QString& path) {
+  path = std::exchange(preset_path_, QString());
+  if (path.isNull()) path = QFileDialog::getOpenFileName(this);
+  return !path.isEmpty();
 }
-
-bool MainWindow::EmulationRunning() const { return emulation_.Running(); }
-
-// The program's own run takes the machine's host back from the debugger.
-void MainWindow::StartEmulation() {
-  if (debugger_) debugger_->Session().Detach();
-  emulation_.Start();
-}
-
-// A debugger's run stops too: Stop means the machine stands still.
-void MainWindow::StopEmulation() {
-  if (debugger_) debugger_->Session().Pause();
-  emulation_.Stop();
-  CloseReportBox();
-}
-
-void MainWindow::ReleaseDebugRun() {
-  emulation_.ReleaseOutsideRun();
-  CloseReportBox();
-}
-
-bool MainWindow::DebuggerRunning() const { return debugger_ && debugger_->Session().Running(); }
 
 // The surface is the frame store behind the screen; making it anew cannot fail here.
-int MainWindow::CreateScreenSurface() {
+void MainWindow::CreateScreenSurface() {
   emulation_.ClearFrames();
   screen_->ClearFrame();
-  return 0;
 }
 
 void MainWindow::DrawSplash() { screen_->ShowPicture(splash_); }
@@ -312,6 +460,9 @@ void MainWindow::ShowAbout() {
   about.exec();
 }
 
-void MainWindow::CloseWindow() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+void MainWindow::Exit() {
+  session_.Stop();
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
 }  // namespace tivaloren::qt

@@ -1,31 +1,38 @@
 // The main window: menu bar, screen, version box and report boxes, and the platform side of the
-// shared command table. Beyond the Windows program it paces and scales the machine, marks both
-// choices in the menu, opens dropped and recent files, and opens a file while a machine runs.
+// machine session (the one owner of the machine, shared with the debugger window). Beyond the
+// Windows program it paces and scales the machine, marks both choices in the menu, opens dropped and
+// recent files and assembler sources, opens a file while a machine runs, says why a file cannot be
+// opened, and lists a source's assembly errors.
 #pragma once
 
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "host/common/emulator_commands.h"
+#include "host/common/machine_session.h"
+#include "host/common/menu_bar.h"
 #include "host/qt/debugger/machine_control.h"
 #include "host/qt/emulation_thread.h"
 #include "host/qt/recent_files.h"
 
 class QActionGroup;
+class QDockWidget;
+class QListWidget;
 class QMenu;
 class QMessageBox;
+class QPlainTextEdit;
 
 namespace tivaloren::qt {
 
 class DebuggerWindow;
 class ScreenWidget;
 
-class MainWindow : public QMainWindow, private host::HostPlatform, private MachineControl {
+class MainWindow : public QMainWindow, private host::SessionPlatform, private MachineControl {
   Q_OBJECT
 
  public:
@@ -38,12 +45,18 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
 
   // Start-up after the window is shown: a fresh surface and the splash; false when no surface.
   bool ShowFirstPicture();
-  void Execute(int command) { commands_.Execute(command); }
+  void Execute(int command);
   // The Open command with this path in place of the dialog's answer.
   void OpenWithoutDialog(const QString& path);
-  bool Running() const { return EmulationRunning(); }
+  bool Running() const { return session_.State() == host::SessionState::Running; }
   const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
-  bool DebuggerRunning() const;
+  bool DebuggerRunning() const { return session_.DebuggerRunning(); }
+  host::MachineSession& Session() override { return session_; }
+  // The assembly errors of the program's source, and the source text around a chosen one.
+  QListWidget* ErrorList() const { return error_list_; }
+  QPlainTextEdit* ErrorSource() const { return error_source_; }
+  // How often the program's files are looked at for a change on disk.
+  static constexpr int kInputLookMs = 300;
 
   // An index of host::FramePacer::kSpeeds, marked in the menu.
   void SetSpeed(int index);
@@ -73,38 +86,40 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
   void AddCommandItem(QMenu* menu, const host::MenuEntry& entry);
   void AddSpeedSteps(QMenu* speed_menu);
   void MarkScreenSize();
+  void ShowStatus(const QString& message);
   void ShowRecentFiles();
   void OpenRecent(const QString& path);
   void ShowReport(quint64 id, const QString& text);
   void CloseReportBox();
+  void AddErrorDock();
+  void ShowErrorSource();
+  bool ChooseFile(QString& path);
+  void ShowAbout();
+  void CreateScreenSurface();
+  void DrawSplash();
+  void Exit();
 
-  // host::HostPlatform
-  bool ChooseRomFile(std::string& path) override;
-  bool EmulationRunning() const override;
-  void StartEmulation() override;
-  void StopEmulation() override;
-  int CreateScreenSurface() override;
-  void DrawSplash() override;
-  void ShowAbout() override;
-  void CloseWindow() override;
-  void StepSpeed(int steps) override;
-  void SetScreenScale(int scale) override { SetScale(scale); }
-  void RomOpened(const std::string& path) override;
+  // host::SessionPlatform
+  bool StartThread(void (*body)(void*), void* argument) override {
+    return emulation_.StartThread(body, argument);
+  }
+  void WaitForThreadEnd() override;
+  MachineHost& Host() override { return emulation_.Host(); }
+  // A box left by the run before answers nobody: the machine that waited on it has gone on.
+  void RunStarting() override {
+    CloseReportBox();
+    emulation_.RunStarting();
+  }
+  void StateChanged() override;
+  void ShowProblem(const std::string& text, const std::vector<assembler::Diagnostic>& errors) override;
+  void ProgramLoaded(const std::string& path, const std::vector<std::string>& notices, bool rebuilt) override;
 
   // MachineControl
-  bool MachineRunning() const override { return EmulationRunning(); }
-  void PauseMachine() override { StopEmulation(); }
-  Machine& DebuggedMachine() override { return emulation_.machine(); }
-  QString RomPath() const override { return rom_path_; }
-  void UseProgramHost() override { emulation_.UseAsHost(); }
-  void BeginDebugRun() override { emulation_.OpenForOutsideRun(); }
-  void ReleaseDebugRun() override;
-  void EndDebugRun() override { emulation_.EndOutsideRun(); }
-  void WantVdpCopy() override { emulation_.WantVdpCopy(); }
-  bool TakeVdpCopy(VdpChip& copy) override { return emulation_.TakeVdpCopy(copy); }
+  void WantMachineCopy() override { emulation_.WantMachineCopy(); }
+  bool TakeMachineCopy(Machine& copy) override { return emulation_.TakeMachineCopy(copy); }
 
   EmulationThread emulation_;
-  host::EmulatorCommands commands_{*this, emulation_.machine(), host::OpenWhileRunning::StopsTheMachine};
+  host::MachineSession session_;  // after the thread, which it ends when it goes
   ScreenWidget* screen_;
   QImage splash_;
   QPointer<QMessageBox> report_box_;
@@ -117,6 +132,12 @@ class MainWindow : public QMainWindow, private host::HostPlatform, private Machi
   QActionGroup* screen_sizes_ = nullptr;
   QMenu* debug_menu_ = nullptr;
   QString rom_path_;
+  QTimer* poll_timer_ = nullptr;
+  QTimer* input_timer_ = nullptr;
+  QDockWidget* error_dock_ = nullptr;
+  QListWidget* error_list_ = nullptr;
+  QPlainTextEdit* error_source_ = nullptr;
+  QPointer<QMessageBox> problem_box_;
   // A window of its own (no parent), so the report boxes modal to this window leave it usable.
   std::unique_ptr<DebuggerWindow> debugger_;
 };

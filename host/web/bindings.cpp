@@ -131,6 +131,18 @@ val Registers() {
   return out;
 }
 
+// ST's flags as the debugger names them, from the highest bit.
+val StatusFlags() {
+  val out = val::array();
+  for (const StatusFlagName& flag : StatusFlagNames) {
+    val entry = val::array();
+    entry.call<void>("push", std::string(flag.name));
+    entry.call<void>("push", flag.bit);
+    out.call<void>("push", entry);
+  }
+  return out;
+}
+
 val Memory(int address, int length) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < length; ++i)
@@ -313,6 +325,7 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("frameCount", &FrameCount);
   emscripten::function("takeReports", &TakeReports);
   emscripten::function("registers", &Registers);
+  emscripten::function("statusFlags", &StatusFlags);
   emscripten::function("memory", &Memory);
   emscripten::function("disassemble", &Disassemble);
   emscripten::function("vdpState", &VdpState);

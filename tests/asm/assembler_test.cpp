@@ -162,7 +162,7 @@ TEST(Assembler, LineAddressesGiveEachLineThatPlacesBytesItsFirstByte) {
                                          "* demo\n"
                                          "START LI R0,>1234\n"
                                          "      BYTE 1\n"
-                                         "LOOP\n"
+                                         "LOOP:\n"
                                          "      DATA 7\n"
                                          "N     EQU 7\n"
                                          "      BSS 4\n"
@@ -183,15 +183,12 @@ class CopyTest : public ::testing::Test {
   AssemblyResult Run(const std::string& path, const AssemblyOptions& options = {}) {
     return Assemble(
         path, files.at(path),
-        [this](const std::string& name, std::string& text, std::string& error) {
+        [this](const std::string& name, std::string& text, std::string&) {
           requested.push_back(name);
           auto it = files.find(name);
-          if (it == files.end()) {
-            error = NoSuchFile;
-            return false;
-          }
+          if (it == files.end()) return IncludeStatus::NotFound;
           text = it->second;
-          return true;
+          return IncludeStatus::Found;
         },
         options);
   }
@@ -214,8 +211,9 @@ TEST_F(CopyTest, ErrorsNameTheIncludedFile) {
   files["a.asm"] = "\n  BOGUS\n";
   const AssemblyResult result = Run("main.asm");
   EXPECT_EQ(Errors(result),
+            "main.asm:2:8: error: cannot COPY 'gone.asm': no such file in '.' (add the folder that holds it "
+            "with -I DIR)\n"
             "a.asm:2:3: error: unknown mnemonic 'BOGUS'\n"
-            "main.asm:2:8: error: cannot COPY 'gone.asm': no such file\n"
             "main.asm:3:8: error: COPY of 'main.asm' inside itself\n");
   EXPECT_TRUE(result.image.empty());
 }
@@ -239,17 +237,22 @@ TEST_F(CopyTest, SearchesBesideTheFileThenIncludeFoldersThenTheLibrary) {
                                                  "/lib/d.asm", "inc1/d.asm", "src/d.asm"}));
 }
 
+// A missing file comes first, before the undefined symbols it causes above its COPY.
 TEST_F(CopyTest, AMissingFileNamesEveryFolderSearchedAndAnUnreadableOneStopsTheSearch) {
-  files["main.asm"] = "  COPY 'gone.asm'\n";
+  files["main.asm"] = "  BL @VWADDR\n  DATA FONT\n  COPY 'gone.asm'\n";
   const AssemblyResult missing =
       Run("main.asm", {.include_dirs = {"inc"}, .library_dir = "/lib", .defines = {}});
-  EXPECT_EQ(Errors(missing),
-            "main.asm:1:8: error: cannot COPY 'gone.asm': no such file (nor in 'inc', '/lib')\n");
+  EXPECT_EQ(
+      Errors(missing),
+      "main.asm:3:8: error: cannot COPY 'gone.asm': no such file in '.', 'inc' or '/lib' (add the folder "
+      "that holds it with -I DIR)\n"
+      "main.asm:1:7: error: undefined symbol 'VWADDR'\n"
+      "main.asm:2:8: error: undefined symbol 'FONT'\n");
 
   const AssemblyResult locked = Assemble("main.asm", "  COPY 'x.asm'\n",
                                          [](const std::string&, std::string&, std::string& error) {
                                            error = "cannot be read (no permission?)";
-                                           return false;
+                                           return IncludeStatus::Unreadable;
                                          },
                                          {.include_dirs = {"inc"}, .library_dir = {}, .defines = {}});
   EXPECT_EQ(Errors(locked), "main.asm:1:8: error: cannot COPY 'x.asm': cannot be read (no permission?)\n");
@@ -312,11 +315,14 @@ const ErrorCase BadSources[] = {
     {"  SBO 128", "t.asm:1:7: error: CRU bit displacement out of range: 128 (-128 to 127)"},
     {"  XOP R1,16", "t.asm:1:10: error: XOP number out of range: 16 (0 to 15)"},
     {"  AORG >8000\n  DATA 1",
-     "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >8000)"},
+     "t.asm:2:3: error: the image is 16,386 bytes; 16,384 fit between >4000 and >7FFF (the first byte past "
+     "them is placed here, at >8000)"},
     {"  AORG >3FFE\n  DATA 1",
      "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >3FFE)"},
-    {"  AORG >FFFE\n  DATA 1,2",
-     "t.asm:2:3: error: bytes placed outside the ROM window >4000->7FFF (at >FFFE)"},
+    {"  AORG >FFFE\n  DATA 1",
+     "t.asm:2:3: error: the image is 49,152 bytes; 16,384 fit between >4000 and >7FFF (the first byte past "
+     "them is placed here, at >FFFE)"},
+    {"  AORG >FFFE\n  DATA 1,2", "t.asm:2:3: error: code past the end of memory (>FFFF)"},
     {"  DATA 1\n  AORG >4000\n  DATA 2", "t.asm:3:3: error: overlaps bytes already placed at >4000"},
     {"  DATA 1/0", "t.asm:1:9: error: division by zero"},
     {"  DATA 'ABC'", "t.asm:1:8: error: a character constant holds up to two characters"},
@@ -343,6 +349,17 @@ TEST(Assembler, BadSourcesAreReportedWithFileLineAndColumn) {
     EXPECT_EQ(FormatDiagnostic(result.errors.front()), c.error);
     EXPECT_TRUE(result.image.empty());
   }
+}
+
+// A program larger than the ROM is one error with the size it needs, at the statement that passes >7FFF.
+TEST(Assembler, AnImageOverTheRomIsOneErrorWithItsSize) {
+  std::string source;
+  for (int i = 0; i < 9000; ++i) source += "  DATA " + std::to_string(i) + "\n";
+  const AssemblyResult result = Assemble("big.asm", source);
+  EXPECT_EQ(Errors(result),
+            "big.asm:8193:3: error: the image is 18,000 bytes; 16,384 fit between >4000 and >7FFF (the first "
+            "byte past them is placed here, at >8000)\n");
+  EXPECT_TRUE(result.image.empty());
 }
 
 // Every error of a source is reported at once, in source order, whichever pass finds it.
@@ -447,7 +464,7 @@ TEST(Assembler, SurvivesRandomAndMutatedSources) {
     const AssemblyResult result =
         Assemble("self.asm", source, [&](const std::string&, std::string& text, std::string&) {
           text = source;
-          return true;
+          return IncludeStatus::Found;
         });
     const int lines = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
     for (const Diagnostic& error : result.errors) {

@@ -28,7 +28,7 @@ inline std::string Diagnostics(const std::vector<Diagnostic>& list) {
 inline void ExpectBytes(std::span<const BytesCase> cases, const AssemblyOptions& options = {}) {
   for (const BytesCase& c : cases) {
     SCOPED_TRACE(c.source);
-    const AssemblyResult result = Assemble("t.asm", c.source, ReadSourceFile, options);
+    const AssemblyResult result = Assemble("t.asm", c.source, {}, options);
     ASSERT_EQ(Diagnostics(result.errors), "");
     EXPECT_EQ(result.image, c.bytes);
   }

@@ -64,9 +64,10 @@ TEST_F(AssemblerProgramTest, CopyFindsFilesInTheIncludeFolders) {
   WriteFile("src/main.asm", "  COPY 'lib.asm'\n");
   WriteFile("inc/lib.asm", "  DATA >1234\n");
   EXPECT_EQ(Run("src/main.asm -o out.rom"), 1);
-  EXPECT_NE(errors.find("src/main.asm:1:8: error: cannot COPY 'src/lib.asm': no such file (nor in '/"),
+  EXPECT_NE(errors.find("src/main.asm:1:8: error: cannot COPY 'lib.asm': no such file in 'src' or '/"),
             std::string::npos)
       << errors;
+  EXPECT_NE(errors.find("(add the folder that holds it with -I DIR)"), std::string::npos) << errors;
   EXPECT_EQ(Run("src/main.asm -I nowhere -o out.rom"), 1);
   EXPECT_NE(errors.find("nowhere"), std::string::npos) << errors;
   ASSERT_EQ(Run("src/main.asm -I src --include inc -o out.rom"), 0) << errors;
@@ -110,5 +111,26 @@ TEST_F(AssemblerProgramTest, FailuresOutsideTheSourceExitWithStatusOne) {
   EXPECT_FALSE(fs::exists(dir / "out.rom"));
   EXPECT_EQ(Run("--help"), 0);
 }
+
+// Memory running out anywhere (here reading and assembling a 15 MB line under a small address-space
+// limit) is an error and exit status 1, never an abort. AddressSanitizer cannot run under such a limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(AssemblerProgramTest, RunningOutOfMemoryIsAnError) {
+  std::string line = "  DATA 1";
+  while (line.size() < (size_t{15} << 20)) line += ",1";
+  WriteFile("huge.asm", line + "\n");
+  EXPECT_EQ(Run("huge.asm -o out.rom -L out.lst"), 1);
+  EXPECT_NE(errors.find("more than 65536 terms and operators on one line"), std::string::npos) << errors;
+  const std::string limited =
+      "-c \"ulimit -v 40000; exec '" TIVALOREN_ASM_PATH "' huge.asm -o out.rom -L out.lst\"";
+  const std::string command = "cd '" + dir.string() + "' && sh " + limited + " 2>stderr.txt >/dev/null";
+  const int status = std::system(command.c_str());
+  errors = ReadFile(dir / "stderr.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << errors;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+  EXPECT_NE(errors.find("out of memory"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(dir / "out.rom"));
+}
+#endif
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(Extensions, LocalLabels) {
       {"   DATA !,!!\n!  DATA -!,!\n!  DATA -!!",
        {0x40, 0x04, 0x40, 0x08, 0x40, 0x04, 0x40, 0x08, 0x40, 0x04}},
       {"!a DATA !b,-!a\n!b DATA !a\n!a DATA 0", {0x40, 0x04, 0x40, 0x00, 0x40, 0x06, 0x00, 0x00}},
-      {"   BYTE 1\n!\n   DATA -!", {0x01, 0x00, 0x40, 0x02}},  // alone, it names the next statement
+      {"   BYTE 1\n!\n   DATA -!", {0x01, 0x00, 0x40, 0x01}},   // alone, its own location, odd or not
+      {"   BYTE 1\n!:\n   DATA -!", {0x01, 0x00, 0x40, 0x02}},  // with a colon, the next statement
   });
   const AssemblyResult result = Assemble("t.asm", "   JMP -!\n!  NOP\n");
   EXPECT_EQ(Diagnostics(result.errors), "t.asm:1:8: error: undefined symbol '-!'\n");
@@ -88,7 +89,7 @@ TEST(Extensions, AMacroRedefinedWhileItExpands) {
   const AssemblyResult result = Assemble("main.asm", " .DEFM M\n COPY 'b.asm'\n BYTE 3\n .ENDM\n .M\n .M\n",
                                          [](const std::string&, std::string& text, std::string&) {
                                            text = " .DEFM M\n BYTE 2\n .ENDM\n BYTE 1\n";
-                                           return true;
+                                           return IncludeStatus::Found;
                                          });
   EXPECT_EQ(Diagnostics(result.errors), "");
   EXPECT_EQ(result.image, (std::vector<uint8_t>{0x01, 0x03, 0x02}));

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "tools/asm/assembler.h"
+#include "tools/asm/expression.h"
+#include "tools/asm/source_files.h"
 
 namespace tivaloren::assembler {
 namespace {
@@ -24,7 +26,6 @@ struct FileKindCase {
 };
 
 const FileKindCase FileKinds[] = {
-    {"missing", [](const fs::path& dir) { return (dir / "gone.asm").string(); }, "no such file"},
     {"directory",
      [](const fs::path& dir) {
        fs::create_directory(dir / "folder.asm");
@@ -37,7 +38,7 @@ const FileKindCase FileKinds[] = {
        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
        return path;
      },
-     "is a FIFO, not a regular file"},
+     "is a named pipe (FIFO), not a regular file"},
     {"device", [](const fs::path&) { return std::string("/dev/zero"); }, "is a device, not a regular file"},
     {"too large",
      [](const fs::path& dir) {
@@ -46,7 +47,7 @@ const FileKindCase FileKinds[] = {
        fs::resize_file(path, MaxSourceBytes + 1);
        return path.string();
      },
-     "is larger than 16 MB; is it a source file?"},
+     "is larger than 16 MB, more than this tool reads"},
 };
 
 TEST(SourceFiles, OnlyRegularFilesWithinTheBoundAreRead) {
@@ -56,12 +57,13 @@ TEST(SourceFiles, OnlyRegularFilesWithinTheBoundAreRead) {
   for (const FileKindCase& c : FileKinds) {
     SCOPED_TRACE(c.what);
     std::string text, error;
-    EXPECT_FALSE(ReadSourceFile(c.make(dir), text, error));
+    EXPECT_EQ(ReadSourceFile(c.make(dir), text, error), IncludeStatus::Unreadable);
     EXPECT_EQ(error, c.error);
   }
   std::ofstream(dir / "ok.asm") << "  DATA 1\n";
   std::string text, error;
-  EXPECT_TRUE(ReadSourceFile((dir / "ok.asm").string(), text, error)) << error;
+  EXPECT_EQ(ReadSourceFile((dir / "ok.asm").string(), text, error), IncludeStatus::Found) << error;
+  EXPECT_EQ(ReadSourceFile((dir / "gone.asm").string(), text, error), IncludeStatus::NotFound);
   EXPECT_EQ(text, "  DATA 1\n");
   fs::remove_all(dir);
 }
@@ -79,7 +81,7 @@ TEST(SourceFiles, CopyExpansionStopsAtTheBoundNamingTheChain) {
   const AssemblyResult result =
       Assemble("f0.asm", files["f0.asm"], [&](const std::string& path, std::string& text, std::string&) {
         text = files.at(path);
-        return true;
+        return IncludeStatus::Found;
       });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   ASSERT_EQ(result.errors.size(), 1u);
@@ -111,6 +113,35 @@ TEST(SourceFiles, AThousandErrorsOrWarningsAreShownAtMost) {
   ASSERT_EQ(warnings.warnings.size(), 1001u);
   EXPECT_EQ(warnings.warnings.back().message, "more than 1000 warnings; not showing the rest");
   EXPECT_EQ(warnings.image.size(), 5000u);
+}
+
+// Each line costs the same however deep the conditions around it nest (the old check looked at every
+// enclosing condition, so this took about a minute).
+TEST(SourceFiles, DeeplyNestedConditionsStayLinear) {
+  constexpr int Depth = 50'000;
+  std::string source;
+  for (int i = 0; i < Depth; ++i) source += " .IFEQ 0\n";
+  source += " .IFEQ 1\n DATA 1\n .ELSE\n DATA >1234\n .ENDIF\n";
+  for (int i = 0; i < 1'000'000; ++i) source += " EVEN\n";
+  for (int i = 0; i < Depth; ++i) source += " .ENDIF\n";
+  const auto start = std::chrono::steady_clock::now();
+  const AssemblyResult result = Assemble("t.asm", source);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(result.image, (std::vector<uint8_t>{0x12, 0x34}));
+}
+
+// A line of millions of items stops at a bound instead of holding a token for each.
+TEST(SourceFiles, AHugeLineIsAnErrorNotAMemoryHog) {
+  std::string line = "  DATA 1";
+  while (line.size() < (size_t{15} << 20)) line += ",1";
+  const AssemblyResult result = Assemble("t.asm", line + "\n");
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(
+      FormatDiagnostic(result.errors[0]),
+      "t.asm:1:" + std::to_string(8 + 2 * (MaxLineTokens / 2)) +
+          ": error: more than 65536 terms and operators on one line; is it a source line? (split it into "
+          "shorter ones)");
 }
 
 TEST(SourceFiles, DiagnosticsShowControlBytesEscaped) {

@@ -30,18 +30,21 @@ const BytesCase DollarPerItem[] = {
 
 TEST(TiRules, DollarIsTheAddressOfEachDataAndByteItem) { ExpectBytes(DollarPerItem); }
 
+// Without a colon a lone label takes the location where it stands, odd or not; with one it names the
+// next statement, after that statement's alignment.
 const BytesCase LabelAlone[] = {
     {"  BYTE 1\nL2:\n  DATA 4\n  DATA L2", {0x01, 0x00, 0x00, 0x04, 0x40, 0x02}},
-    {"  BYTE 1\nL2\n  MOV R1,R2\n  DATA L2", {0x01, 0x00, 0xC0, 0x81, 0x40, 0x02}},
+    {"  BYTE 1\nL2\n  MOV R1,R2\n  DATA L2", {0x01, 0x00, 0xC0, 0x81, 0x40, 0x01}},
     {"  BYTE 1\n  L2:\n\n* comment\n  DATA L2", {0x01, 0x00, 0x40, 0x02}},
-    {"  BYTE 1\nA\nB:\n  DATA A,B", {0x01, 0x00, 0x40, 0x02, 0x40, 0x02}},
-    {"  BYTE 1\nL\n  BYTE L&>FF", {0x01, 0x01}},  // BYTE is not aligned
-    {"L\n  AORG >4004\n  DATA L", {0, 0, 0, 0, 0x40, 0x04}},
+    {"  BYTE 1\nA\nB:\n  DATA A,B", {0x01, 0x00, 0x40, 0x01, 0x40, 0x02}},
+    {"  BYTE 1\nL\n  BYTE L&>FF", {0x01, 0x01}},
+    {"L\n  AORG >4004\n  DATA L", {0, 0, 0, 0, 0x40, 0x00}},
+    {"L:\n  AORG >4004\n  DATA L", {0, 0, 0, 0, 0x40, 0x04}},
     {"L\nN EQU 5\n  DATA L,N", {0x40, 0x00, 0x00, 0x05}},
-    {"  DATA E\n  BYTE 1\nE", {0x40, 0x03, 0x01}},  // at the end: the address after the last byte
+    {"  DATA E,F\n  BYTE 1\nE\nF:", {0x40, 0x05, 0x40, 0x05, 0x01}},  // at the end: the address after
 };
 
-TEST(TiRules, ALabelAloneTakesTheNextStatementsAlignedAddress) { ExpectBytes(LabelAlone); }
+TEST(TiRules, ALabelAloneTakesItsLocationOrWithAColonTheNextStatements) { ExpectBytes(LabelAlone); }
 
 const BytesCase Wrapping[] = {
     {"  DATA >FFFF+1", {0x00, 0x00}},
@@ -89,28 +92,60 @@ TEST(TiRules, WrappedValuesAreWarnedAbout) {
   }
 }
 
-// The operand field ends at a blank; a comment that starts like more of the expression is an error,
-// never a shorter operand.
-const DiagnosticCase OperandBlanks[] = {
-    {"  AI R2,'@ ' - '9 '",
-     "t.asm:1:13: error: blank inside the operand field: '- '9 '...' would be read as a comment (remove the "
-     "blank, or start a comment with ';')\n"},
-    {"  DATA 1 ,2",
-     "t.asm:1:9: error: blank inside the operand field: ',2...' would be read as a comment (remove the "
-     "blank, "
-     "or start a comment with ';')\n"},
-    {"  LI R1,>10 +1",
-     "t.asm:1:12: error: blank inside the operand field: '+1...' would be read as a comment (remove the "
-     "blank, or start a comment with ';')\n"},
-    {"  AI R2,'@ '-'9 '  the difference", ""},
-    {"  DATA 1 ; +2", ""},
-    {"  DATA 1, 2   two words", ""},
+// Lines from sources written for the community's assembler, as it reads them: a lone label, $ in an
+// instruction after an odd byte count, and comments after the operand field that start with any
+// character. A blank inside an expression is read only as " operator term"; what is still ambiguous
+// is an error, never a shorter operand.
+struct SourceCase {
+  const char* source;
+  std::vector<uint8_t> bytes;  // from >4000, when there is no error
+  const char* error = "";
 };
 
-TEST(TiRules, BlanksInsideAnOperandFieldAreAnError) {
-  for (const DiagnosticCase& c : OperandBlanks) {
+std::vector<uint8_t> Zeros(size_t count, std::vector<uint8_t> then) {
+  then.insert(then.begin(), count, 0);
+  return then;
+}
+
+const char* const Ambiguous =
+    "could be more of the operand or a comment (write the operand without blanks, or with one blank on "
+    "each side of the operator, or put two blanks or ';' before a comment)\n";
+
+const SourceCase CommunitySources[] = {
+    {"  BYTE 1\nL1\n  DATA 2\n  DATA L1", {0x01, 0x00, 0x00, 0x02, 0x40, 0x01}},
+    {"  BYTE 1\nL2:\n  DATA 2\n  DATA L2", {0x01, 0x00, 0x00, 0x02, 0x40, 0x02}},
+    {"  AORG >4018\n  BYTE 1\n  JMP $+4", Zeros(0x18, {0x01, 0x00, 0x10, 0x01})},
+    {"  BYTE 1\n  JMP $", {0x01, 0x00, 0x10, 0xFF}},
+    {"  BYTE 1\n  LI R1,$\n  DATA $", {0x01, 0x00, 0x02, 0x01, 0x40, 0x02, 0x40, 0x06}},
+    {"VDPWD  EQU  >8C00        * VDP write data\n  DATA VDPWD", {0x8C, 0x00}},
+    {"E50 EQU 2\nE51  EQU  2*E50        * == 4, != 3\n  DATA E51", {0x00, 0x04}},
+    {"  MOV R1,R2 copy it", {0xC0, 0x81}},
+    {"  AI R2,'@ ' - '9 '", {0x02, 0x22, 0x07, 0x00}},
+    {"  DATA 1 << 4 + 1 a comment", {0x00, 0x11}},
+    {"  DATA 1, 2 - 1   + 2", {0x00, 0x01, 0x00, 0x01}},
+    {"  DATA 1\t- 1", {0x00, 0x01}},
+    {"  MOV R1,R2 (copy) -it", {0xC0, 0x81}},
+    {"  DATA 1 ; +2", {0x00, 0x01}},
+    {"  DATA 1 -2", {}, "t.asm:1:9: error: blank inside the operand field: '-2...' "},
+    {"  DATA 1 ,2", {}, "t.asm:1:9: error: blank inside the operand field: ',2...' "},
+    {"  LI R1,>10 +", {}, "t.asm:1:12: error: blank inside the operand field: '+...' "},
+    {"  LI R1,>10 *comment", {}, "t.asm:1:12: error: blank inside the operand field: '*comment...' "},
+    {"  LI R1,>10 * VDP write data", {}, "t.asm:1:15: error: undefined symbol 'VDP'\n"},
+};
+
+TEST(TiRules, SourcesWrittenForTheCommunityAssembler) {
+  for (const SourceCase& c : CommunitySources) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(Diagnostics(Assemble("t.asm", c.source).errors), c.diagnostics);
+    const AssemblyResult result = Assemble("t.asm", c.source);
+    const std::string errors = Diagnostics(result.errors);
+    if (*c.error == '\0') {
+      EXPECT_EQ(errors, "");
+      EXPECT_EQ(result.image, c.bytes);
+    } else {
+      const std::string expected =
+          std::string(c.error).ends_with("\n") ? c.error : c.error + std::string(Ambiguous);
+      EXPECT_EQ(errors, expected);
+    }
   }
 }
 

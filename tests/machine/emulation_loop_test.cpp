@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "machine/frame_timing.h"
 #include "support/machine_fixture.h"
 #include "vdp/vdp.h"
@@ -88,6 +90,72 @@ TEST_F(EmulationLoopTest, StopRequestEndsTheRun) {
   control.stop_requested = true;
   RunLoop(control);
   EXPECT_EQ(control.instructions, 0u);
+}
+
+// A host that does not yield at each scanline lets the loop run on across the lines; the frames,
+// the line count and the instructions must come out as with one that yields at each. The program
+// reads the status after a delay that changes every pass (up to about 90 lines), so the reads that
+// release a frame land at every place in a line, and runs stop at budgets that are not multiples
+// of a line.
+TEST_F(EmulationLoopTest, HostWithoutScanlineYieldsSeesTheSameTiming) {
+  class QuietHost : public RecordingHost {
+    bool YieldsEachScanline() const override { return false; }
+  };
+  const std::initializer_list<uint16_t> program = {
+      0xD020, 0x8802,  // 4000 LOOP  MOVB @>8802,R0
+      0xC042,          // 4004       MOV  R2,R1
+      0x0241, 0x03FF,  // 4006       ANDI R1,>03FF
+      0x0581,          // 400A       INC  R1
+      0x0601,          // 400C DELAY DEC  R1
+      0x16FE,          // 400E       JNE  DELAY
+      0x0222, 0x00B5,  // 4010       AI   R2,>00B5
+      0x10F5,          // 4014       JMP  LOOP
+  };
+  LoadProgram(program);
+  const auto quiet_machine = std::make_unique<Machine>();
+  Machine& quiet = *quiet_machine;
+  quiet.Restore(*machine.TakeSnapshot());
+  QuietHost quiet_host;
+  quiet.SetHost(&quiet_host);
+  RunControl quiet_control;
+  for (int chunk = 0; chunk < 150 && !HasFailure(); ++chunk) {
+    SCOPED_TRACE(chunk);
+    control.instruction_limit += 997;
+    quiet_control.instruction_limit += 997;
+    RunLoop(control);
+    quiet.Run(quiet_control);
+    EXPECT_EQ(quiet_control.instructions, control.instructions);
+    EXPECT_EQ(quiet_control.frames, control.frames);
+    EXPECT_EQ(quiet.timing, machine.timing);
+    EXPECT_TRUE(quiet.cpu.bus == bus);
+    EXPECT_EQ(static_cast<const CpuRegisters&>(quiet.cpu), static_cast<const CpuRegisters&>(cpu));
+  }
+  EXPECT_EQ(quiet_host.frames_presented, host.frames_presented);
+  EXPECT_GT(host.frames_presented, 15);
+  EXPECT_EQ(quiet_host.yields, 0);
+  quiet.SetHost(nullptr);
+}
+
+// The same with a frame limit: both stop right after the same vertical blank.
+TEST_F(EmulationLoopTest, HostWithoutScanlineYieldsStopsAtTheSameFrame) {
+  class QuietHost : public RecordingHost {
+    bool YieldsEachScanline() const override { return false; }
+  };
+  LoadProgram({0xD020, 0x8802, 0x0201, 0x0100, 0x0601, 0x16FE, 0x10F9});  // read, then 256 DEC/JNE
+  const auto quiet_machine = std::make_unique<Machine>();
+  Machine& quiet = *quiet_machine;
+  quiet.Restore(*machine.TakeSnapshot());
+  QuietHost quiet_host;
+  quiet.SetHost(&quiet_host);
+  RunControl quiet_control;
+  control.frame_limit = quiet_control.frame_limit = 3;
+  RunLoop(control);
+  quiet.Run(quiet_control);
+  EXPECT_EQ(control.frames, 3u);
+  EXPECT_EQ(quiet_control.frames, 3u);
+  EXPECT_EQ(quiet_control.instructions, control.instructions);
+  EXPECT_EQ(quiet.timing, machine.timing);
+  quiet.SetHost(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <memory>
 
 #include "host/qt/debugger/disassembly_view.h"
@@ -154,10 +155,12 @@ class DebuggerWindowTest : public QObject {
     QCOMPARE(RegisterText(debugger, 17), QStringLiteral("F020"));
   }
 
-  // Bad hex is put back; a byte written through the memory view lands in the machine.
+  // Bad hex is put back; a byte written through the memory view lands in the machine, and one
+  // written in its VRAM page lands in VRAM.
   void editsWhilePaused() {
-    DebuggerWindow* debugger = OpenDebugger();
+    DebuggerWindow* debugger = PausedAtStart();
     QVERIFY(debugger != nullptr);
+    debugger->Registers()->item(3, 0)->setText(QStringLiteral("0000"));
     debugger->Registers()->item(3, 0)->setText(QStringLiteral("12G4"));
     QCOMPARE(RegisterText(debugger, 3), QStringLiteral("0000"));
     MemoryView* memory = debugger->Memory();
@@ -169,6 +172,83 @@ class DebuggerWindowTest : public QObject {
     memory->ValueField()->setText(QStringLiteral("100"));
     memory->WriteButton()->click();
     QCOMPARE(window_->EmulatedMachine().PeekByte(0xF010), uint8_t{0xA5});
+    memory->ShowSpace(MemoryView::Vram);
+    memory->AddressField()->setText(QStringLiteral("3FFF"));
+    memory->ValueField()->setText(QStringLiteral("5A"));
+    memory->WriteButton()->click();
+    QCOMPARE(window_->EmulatedMachine().cpu.bus.Vdp.VRAM[0x3FFF], uint8_t{0x5A});
+    memory->AddressField()->setText(QStringLiteral("4000"));  // past VRAM's end
+    memory->WriteButton()->click();
+    QCOMPARE(window_->EmulatedMachine().cpu.bus.Vdp.VRAM[0x0000], uint8_t{0x00});
+  }
+
+  // A source opened directly: operands named by its labels, Go to by label, points typed as
+  // expressions (a bad one says why), the list scrolling on past its ends, and the registers a step
+  // changed marked.
+  void namedOperandsGoToAndLabelEntry() {
+    QFile source(dir_.filePath(QStringLiteral("named.asm")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write(
+        "VDPWA  EQU >8C02\n"
+        "START  LI R0,>0487\n"
+        "       BL @SUB\n"
+        "LOOP   MOVB @>8802,R1\n"
+        "       JEQ LOOP\n"
+        "       JMP LOOP\n"
+        "SUB    MOVB R0,@VDPWA\n"
+        "       SWPB R0\n"
+        "       MOVB R0,@VDPWA\n"
+        "       RT\n");
+    source.close();
+    window_->OpenWithoutDialog(source.fileName());
+    DebuggerWindow* debugger = OpenDebugger();
+    QVERIFY(debugger != nullptr);
+    QVERIFY(Press(debugger, Qt::Key_Pause));
+    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    DisassemblyView* lines = debugger->Disassembly();
+    QStringList texts;
+    for (int row = 0; row < 16; ++row) texts << lines->item(row)->text();
+    const QString all = texts.join(QLatin1Char('\n'));
+    for (const char* expected : {"BL   @SUB", "JEQ  LOOP", "JMP  LOOP", "MOVB R0,@VDPWA", "MOVB @>8802,R1"})
+      QVERIFY2(all.contains(QString::fromLatin1(expected)),
+               qPrintable(expected + QStringLiteral(" in\n") + all));
+
+    debugger->GoToField()->setText(QStringLiteral("sub"));
+    QTest::keyClick(debugger->GoToField(), Qt::Key_Return);
+    QCOMPARE(lines->SelectedAddress(), 0x4010);
+    QVERIFY(lines->currentItem()->text().contains(QStringLiteral("MOVB R0,@VDPWA")));
+    debugger->GoToField()->setText(QStringLiteral("NOWHERE"));
+    QTest::keyClick(debugger->GoToField(), Qt::Key_Return);
+    QCOMPARE(lines->SelectedAddress(), 0x4010);
+    QVERIFY(!debugger->GoToProblem()->isHidden());
+    QVERIFY(debugger->GoToProblem()->text().contains(QStringLiteral("NOWHERE")));
+
+    // Past the last line the list goes on; before the first it goes back.
+    lines->GoTo(0x4000);
+    lines->setCurrentRow(lines->count() - 1);
+    const int last = lines->SelectedAddress();
+    QTest::keyClick(lines, Qt::Key_Down);
+    QCOMPARE(lines->Top(), uint16_t{0x4040});
+    QCOMPARE(lines->SelectedAddress(), last);
+    lines->setCurrentRow(0);
+    QTest::keyClick(lines, Qt::Key_Up);
+    QCOMPARE(lines->Top(), uint16_t{0x4000});
+
+    PointListView* points = debugger->Points();
+    points->AddressField()->setText(QStringLiteral("LOOP+"));
+    points->AddButton()->click();
+    QVERIFY(debugger->Session().Points().empty());
+    QVERIFY(points->Problem()->text().contains(QStringLiteral("expected")));
+    points->AddressField()->setText(QStringLiteral("LOOP+4"));
+    points->AddButton()->click();
+    QCOMPARE(debugger->Session().Points().size(), size_t{1});
+    QCOMPARE(debugger->Session().Points()[0].address, uint16_t{0x400C});
+    QVERIFY(points->Problem()->text().isEmpty());
+
+    QVERIFY(Press(debugger, Qt::Key_F11));  // LI R0: R0 and PC change
+    QVERIFY(debugger->Registers()->Changed(0));
+    QVERIFY(debugger->Registers()->Changed(RegisterView::kPcRow));
+    QVERIFY(!debugger->Registers()->Changed(1));
   }
 
   // The labels of the symbol file beside the ROM, with where they are defined.
@@ -207,7 +287,8 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(Press(debugger, Qt::Key_F10, Qt::ShiftModifier));
     QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("4004"));
     QCOMPARE(debugger->Session().Points().size(), size_t{1});
-    lines->setCurrentRow(0);  // 4004, where PC stands
+    for (int row = 0; row < lines->count(); ++row)
+      if (lines->item(row)->data(Qt::UserRole).toInt() == 0x4004) lines->setCurrentRow(row);  // PC's line
     QTest::keyClick(debugger, Qt::Key_F9);
     QCOMPARE(debugger->Session().Points().size(), size_t{2});
     debugger->Points()->Table()->selectRow(0);
@@ -237,6 +318,30 @@ class DebuggerWindowTest : public QObject {
     QTest::qWait(200);
     QVERIFY(debugger->Busy());  // nothing stops it
     QVERIFY(Press(debugger, Qt::Key_Pause));
+  }
+
+  // On an 800x600 screen: every command on the toolbar in view, and the VDP page does not make the
+  // window grow.
+  void fitsAnEightHundredBySixHundredScreen() {
+    DebuggerWindow* debugger = PausedAtStart();
+    QVERIFY(debugger != nullptr);
+    auto* toolbar = debugger->findChild<QToolBar*>();
+    QVERIFY(toolbar != nullptr);
+    for (QAction* action : debugger->RunActions()) {
+      QWidget* button = toolbar->widgetForAction(action);
+      QVERIFY2(button != nullptr && button->isVisible() && toolbar->rect().contains(button->geometry()),
+               qPrintable(action->text()));
+    }
+    for (QWidget* page :
+         {static_cast<QWidget*>(debugger->Vdp()), static_cast<QWidget*>(debugger->Memory())}) {
+      debugger->Pages()->setCurrentWidget(page);
+      QApplication::processEvents();
+      QVERIFY(debugger->width() <= 800 && debugger->height() <= 560);
+      QVERIFY2(debugger->minimumSizeHint().width() <= 800 && debugger->minimumSizeHint().height() <= 560,
+               qPrintable(QStringLiteral("%1x%2")
+                              .arg(debugger->minimumSizeHint().width())
+                              .arg(debugger->minimumSizeHint().height())));
+    }
   }
 
   // While IDLE reports again and again, the debugger's pause stops the machine and the box goes.

@@ -2,6 +2,7 @@
 // no hang, no thread or window left behind.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <algorithm>
 
 #include "host/common/emulator_commands.h"
@@ -44,9 +45,13 @@ class EmulationCyclesTest : public QObject {
 
   // One cycle: Open, Restart, Stop; each start is seen to run before the next command.
   void Cycle(bool with_report) {
-    const auto started = [&](QMessageBox* old_box) {
-      return with_report ? WaitFor([old_box] { return ReportBox() && ReportBox() != old_box; })
-                         : WaitFor([&] { return !ShowsSplash(window_.Screen()); });
+    // The box of the run before closes when the next run starts, so a new one may take its address:
+    // a box is the new run's when the old one is gone or is another.
+    const auto started = [&](QMessageBox* old) {
+      const QPointer<QMessageBox> old_box(old);
+      return with_report
+                 ? WaitFor([&old_box, old] { return ReportBox() && (!old_box || ReportBox() != old); })
+                 : WaitFor([&] { return !ShowsSplash(window_.Screen()); });
     };
     window_.OpenWithoutDialog(with_report ? report_rom_ : frames_rom_);
     QVERIFY(window_.Running());

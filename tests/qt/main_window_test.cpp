@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -20,7 +22,9 @@
 #include <memory>
 
 #include "host/common/emulator_commands.h"
+#include "host/common/machine_session.h"
 #include "host/qt/about_box.h"
+#include "host/qt/debugger/debugger_window.h"
 #include "host/qt/translation.h"
 #include "machine/machine.h"
 #include "qt_test_support.h"
@@ -373,10 +377,48 @@ class MainWindowTest : public QObject {
     QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kBlue; }));
   }
 
-  void openUnreadableStaysIdle() {
-    window_->OpenWithoutDialog(dir_.filePath("missing.rom"));
+  // A file that cannot be opened changes nothing, and a box says why.
+  void openUnreadableStaysIdleAndSaysWhy() {
+    window_->OpenWithoutDialog(dir_.path());
     QVERIFY(!window_->Running());
     QVERIFY(ShowsSplash(Screen()));
+    QMessageBox* box = nullptr;
+    QVERIFY(WaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }));
+    QVERIFY2(box->text().contains(dir_.path()) && box->text().contains(QStringLiteral("directory")),
+             qPrintable(box->text()));
+    box->accept();
+  }
+
+  // While paused the window keeps the machine's picture, activation or not; a debugger key pressed
+  // here opens the debugger window rather than freezing the picture unseen.
+  void pausedMachineKeepsItsPictureAndKeysOpenTheDebugger() {
+    window_->OpenWithoutDialog(WriteRom(dir_, "green.rom", Program({kGreenBackdrop, kPollStatusForever})));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kGreen; }));
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_F11);
+    QVERIFY(WaitFor([&] { return window_->Session().State() == SessionState::Paused; }));
+    QVERIFY(window_->findChild<DebuggerWindow*>() == nullptr);  // a window of its own
+    QVERIFY(WaitFor([] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<DebuggerWindow*>(top) && top->isVisible()) return true;
+      return false;
+    }));
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(window_.get(), &activation);
+    QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
+  }
+
+  // A source that does not assemble lists its errors; the one chosen shows its line.
+  void sourceErrorsAreListedWithTheirLines() {
+    QFile source(dir_.filePath("broken.asm"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("START LI R1,1\n      FROB R2\n");
+    source.close();
+    window_->OpenWithoutDialog(source.fileName());
+    QVERIFY(!window_->Running());
+    QCOMPARE(window_->ErrorList()->count(), 1);
+    QVERIFY(window_->ErrorList()->item(0)->text().contains(QStringLiteral("broken.asm:2")));
+    QCOMPARE(window_->ErrorSource()->textCursor().selectedText(), QStringLiteral("      FROB R2"));
   }
 
   // A dropped file opens as File > Open would; a drag of anything but one local file is refused.
@@ -476,9 +518,8 @@ class MainWindowTest : public QObject {
     QVERIFY(WaitFor([] { return ReportBox() == nullptr; }));
     QVERIFY(ShowsSplash(Screen()));
 
-    Action(CommandRestart)->trigger();  // idle: nothing to restart
-    QVERIFY(!window_->Running());
-    window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
+    Action(CommandRestart)->trigger();  // after a stop, Restart starts the program again
+    QVERIFY(window_->Running());
     QVERIFY(next_box(nullptr));
     QSignalSpy closed(window_.get(), &MainWindow::closed);
     window_->close();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window on an X server: placed at 200,120, the splash at the client origin while idle,
 # a ROM named on the command line running at start, and the debugger window opened by its key and
-# paused, its screenshot kept in ARTIFACTS. Skips (77) without Xvfb and its tools.
+# paused over an assembler source named on the command line (its operands named by its labels),
+# within the 800x600 screen, its screenshot kept in ARTIFACTS. Skips (77) without Xvfb and its tools.
 # Usage: xvfb_screenshot_test.sh PATH/TO/tivaloren ARTIFACTS
 set -euo pipefail
 
@@ -32,12 +33,15 @@ wait_window() {  # -> X id of the main window
   return 1
 }
 
-# Client pixels as #RRGGBB, one per line; the client is the bottom 192 rows of the window.
+# Client pixels as #RRGGBB, one per line. The screen sits right under the menu bar: while idle it is
+# the bottom 192 rows of the window, which gives the menu bar's height; later a status bar may sit
+# below the screen.
+screen_top=
 client_pixels() {  # X_ID X Y [X Y]...
   local id=$1; shift
   read -r wx wy wh < <(xwininfo -id "$id" |
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Height:/{h=$2} END{print x, y, h}')
-  local cy=$((wy + wh - 192)) format=
+  local cy=$((wy + screen_top)) format=
   while (($#)); do format+="%[hex:p{$((wx + $1)),$((cy + $2))}]\n"; shift 2; done
   import -window root "$work/shot.png"
   /usr/bin/convert "$work/shot.png" -format "$format" info: | sed 's/^/#/'
@@ -46,6 +50,8 @@ client_pixels() {  # X_ID X Y [X Y]...
 # Polls until the pixels are as expected: the window paints a little after it appears.
 expect_pixels() {  # WHAT X_ID "X Y" "#RRGGBB"...
   local what=$1 id=$2; shift 2
+  [[ -n $screen_top ]] ||
+    screen_top=$(($(xwininfo -id "$id" | awk '/Height:/{print $2}') - 192))
   local coords=() want=()
   while (($#)); do coords+=($1); want+=("$2"); shift 2; done
   local got
@@ -97,7 +103,23 @@ start "$work/green.rom"
 id=$(wait_window)
 expect_pixels "ROM from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00" "255 191" "#00FF00"
 
-# Ctrl+D opens the debugger beside the main window; Pause stops the machine and fills its views.
+exit_through_menu "$id"
+
+# A source on the command line is assembled and runs the same program; Ctrl+D opens the debugger
+# beside the main window; Pause stops the machine and fills its views, operands named by the labels.
+cat >"$work/green.asm" <<'SOURCE'
+VDPWA  EQU >8C02
+VDPST  EQU >8802
+START  LI   R0,>0487
+       MOVB R0,@VDPWA
+       SWPB R0
+       MOVB R0,@VDPWA
+POLL   MOVB @VDPST,R1
+       JMP  POLL
+SOURCE
+start "$work/green.asm"
+id=$(wait_window)
+expect_pixels "source from the command line" "$id" "0 0" "#00FF00" "128 96" "#00FF00"
 xdotool windowfocus --sync "$id"
 xdotool key ctrl+d
 debugger=
@@ -113,7 +135,7 @@ sleep 1
 mkdir -p "$artifacts"
 import -window "$debugger" "$artifacts/debugger.png"
 read -r width height colours < <(/usr/bin/convert "$artifacts/debugger.png" -format '%w %h %k\n' info:)
-((width >= 600 && height >= 400 && colours > 8)) ||
+((width >= 600 && height >= 400 && width <= 800 && height <= 600 && colours > 8)) ||
   { echo "FAIL: the debugger's screenshot is ${width}x${height} with $colours colours" >&2; exit 1; }
 echo "ok: debugger window, screenshot in $artifacts/debugger.png"
 exit_through_menu "$id"

@@ -147,6 +147,35 @@ TEST_F(RunnerTest, LimitsAndTiming) {
   }
 }
 
+// A run that the instruction budget ends before its frames came says why on stderr; one that gets its
+// frames, or has no frame limit, says nothing.
+TEST_F(RunnerTest, NoFrameNoticeNamesTheCause) {
+  const std::string loop = Rom("loop.rom", {JmpSelf});
+  const std::string poll = Rom("poll.rom", PollStatus);
+  const std::string handshake = "; see docs/machine.md, \"Frame timing and the status handshake\"\n";
+  struct Case {
+    std::string arguments;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {"--frames 2 " + loop,
+       "tivaloren-run: the run ended after 100000000 instructions with 1 of 2 frames: the program has not "
+       "read the VDP status (>8802) since the last frame, and no frame comes until it does" +
+           handshake},
+      {"--frames 3 --instructions 6000 " + poll,
+       "tivaloren-run: the run ended after 6000 instructions with 1 of 3 frames: the frames came more slowly "
+       "than the instruction budget allows (raise it with --instructions)" +
+           handshake},
+      {"--frames 2 " + poll, ""},
+      {"--instructions 20000 " + loop, ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 0) << c.arguments;
+    EXPECT_EQ(outcome.output, c.notice) << c.arguments;
+  }
+}
+
 // LI R1,>1234; MOV R1,@>F010; SBO 3 (R12 = 0); data to VRAM; then an undefined word in a loop.
 TEST_F(RunnerTest, DumpHoldsTheMachineState) {
   const std::string rom = Rom("state.rom", {0x0201, 0x1234, 0xC801, 0xF010, 0x1D03,  //

@@ -2,7 +2,9 @@
 #include "vdp/blit_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include "vdp/render_fixture.h"
 
@@ -91,6 +93,31 @@ TEST_F(BlitPathsTest, RandomBlits) {
     ExpectSamePixels([&] { BlitSpriteMagnified(screen, column, row, sprite); });
     ExpectSamePixels([&] { BlitTile(screen, column, row, tile); });
   }
+}
+
+// TIVALOREN_SIMD: unset, empty or 1 leaves the vector path to the processor; anything else rules
+// it out, a mistyped value included.
+TEST(SimdSetting, ValuesThatAllowTheVectorPath) {
+  struct Case {
+    const char* setting;
+    bool allows;
+  };
+  const Case cases[] = {{nullptr, true}, {"", true},     {"1", true},   {"0", false},
+                        {"00", false},   {"off", false}, {"1 ", false}, {"no", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SimdSettingAllowsVectors(c.setting), c.allows) << (c.setting ? c.setting : "(unset)");
+  }
+}
+
+// CTest runs this suite a second time with TIVALOREN_SIMD=0, so that every renderer test draws on
+// the plain path; there no machine may get the vector path, nor select it.
+TEST_F(RendererTest, SimdSettingZeroKeepsMachinesOnThePlainPath) {
+  const char* setting = std::getenv("TIVALOREN_SIMD");
+  if (setting == nullptr || std::string(setting) != "0") GTEST_SKIP() << "needs TIVALOREN_SIMD=0";
+  EXPECT_EQ(ActiveBlitPath(screen), BlitPath::Plain);
+  EXPECT_EQ(BestBlitPath(), BlitPath::Plain);
+  EXPECT_FALSE(SelectBlitPath(screen, BlitPath::Avx2));
+  EXPECT_EQ(ActiveBlitPath(screen), BlitPath::Plain);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/asm/assembler.h"
 
+#include <new>
+
 #include "tools/asm/assembly.h"
 #include "tools/asm/expression.h"
 #include "tools/asm/source_line.h"
@@ -63,9 +65,17 @@ bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define,
   return true;
 }
 
-AssemblyResult Assemble(const std::string& path, std::string_view text, const SourceReader& read,
+AssemblyResult Assemble(const std::string& name, std::string_view source, const IncludeProvider& includes,
                         const AssemblyOptions& options) {
-  return Assembly(read, options).Run(path, text);
+  try {
+    return Assembly(includes, options).Run(name, source);
+  } catch (const std::bad_alloc&) {
+    // Whatever was built is gone with the assembly; what is left is enough for one message.
+    AssemblyResult result;
+    result.errors.push_back(
+        {name, 1, 1, "out of memory while assembling; is the source far larger than a program?"});
+    return result;
+  }
 }
 
 }  // namespace tivaloren::assembler

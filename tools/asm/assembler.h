@@ -1,5 +1,17 @@
-// A two-pass TMS9900 cross-assembler in the community's syntax, producing the raw ROM image that the
-// machine places at 4000-7FFF. Mnemonics and formats come from the CPU's instruction table.
+// The assembler as a library: a two-pass TMS9900 cross-assembler in the community's syntax, producing
+// the raw ROM image that the machine places at 4000-7FFF. Mnemonics and formats come from the CPU's
+// instruction table. It uses the standard library only and reads nothing itself: the command-line
+// program, the desktop program and the browser edition each give it the source text and a way to
+// read the files COPY names. A host that assembles what its user opens does, for example:
+//
+//   const AssemblyResult result = Assemble(
+//       "/home/me/game.asm", text, WithBuiltInLibrary(ReadSourceFile),
+//       {.include_dirs = {}, .library_dir = std::string(BuiltInLibraryDir), .defines = {}});
+//   for (const Diagnostic& d : result.errors) Show(FormatDiagnostic(d));  // or d.file, d.line, ...
+//   if (result.errors.empty()) Load(result.image);  // and result.symbols for the debugger
+//
+// (WithBuiltInLibrary and BuiltInLibraryDir: tools/asm/include_library.h; ReadSourceFile:
+// tools/asm/source_files.h; a browser leaves ReadSourceFile out.)
 #pragma once
 
 #include <cstdint>
@@ -43,6 +55,8 @@ struct LineAddress {
   uint16_t address;
 };
 
+// Everything an assembly gives. Diagnostics beyond the first 1000 errors (the assembly stops there)
+// and 1000 warnings are dropped.
 struct AssemblyResult {
   std::vector<Diagnostic> errors;           // in source order; empty on success
   std::vector<Diagnostic> warnings;         // in source order; they do not stop the output
@@ -55,18 +69,20 @@ struct AssemblyResult {
 // One symbol per line: "NAME >XXXX file.asm:LINE".
 std::string FormatSymbols(const std::vector<SymbolEntry>& symbols);
 
-// Reads a whole file into text; on failure fills error with the reason and returns false. A reader sets
-// error to NoSuchFile when nothing is at path, so that COPY goes on to the next folder.
-using SourceReader = std::function<bool(const std::string& path, std::string& text, std::string& error)>;
+// Where COPY reads the files it names. The assembler composes each candidate path (the folder, then
+// the name COPY gives, made lexically normal) and asks for it; the provider answers Found with the
+// text, NotFound to let the search go on to the next folder, or Unreadable with the reason in error,
+// which stops the search and is reported at the COPY. Each path is asked for at most once per
+// assembly, so both passes see the same text. Any callable will do: a map of texts in memory, the
+// file system (tools/asm/source_files.h), the built-in library (tools/asm/include_library.h), or a
+// chain of them.
+enum class IncludeStatus : uint8_t { Found, NotFound, Unreadable };
+using IncludeProvider =
+    std::function<IncludeStatus(const std::string& path, std::string& text, std::string& error)>;
 
-inline constexpr std::string_view NoSuchFile = "no such file";
-
-// Far above any real program: a source file larger than this is refused, and so is a source whose
-// COPY files (each time they are copied) add up to more.
+// Far above any real program: a source whose COPY files (each time they are copied), macros and
+// .REPT blocks add up to more than this stops with an error; the file readers refuse larger files.
 inline constexpr size_t MaxSourceBytes = size_t{16} << 20;
-
-// Reads only a regular file, opened once; a FIFO, device, directory or socket is refused at once.
-bool ReadSourceFile(const std::string& path, std::string& text, std::string& error);
 
 struct AssemblyOptions {
   // COPY looks beside the copying file, then in these folders in order (-I), then in library_dir.
@@ -79,8 +95,12 @@ struct AssemblyOptions {
 // NAME or NAME=VALUE (a number as in a source: 12, >C, :1100) as -D gives it; VALUE defaults to 1.
 bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define, std::string& error);
 
-// Assembles text, known as path, reading the files named by COPY with read.
-AssemblyResult Assemble(const std::string& path, std::string_view text,
-                        const SourceReader& read = ReadSourceFile, const AssemblyOptions& options = {});
+// The assembler's one entry point. Assembles source, the main file known as name (its folder is where
+// COPY looks first), reading the files named by COPY through includes (an empty provider finds
+// none). Uses no file system, no globals and no threads of its own: any number of assemblies may run
+// at once, each on one thread. Errors never throw; the result holds the image only when there are no
+// errors.
+AssemblyResult Assemble(const std::string& name, std::string_view source,
+                        const IncludeProvider& includes = {}, const AssemblyOptions& options = {});
 
 }  // namespace tivaloren::assembler

@@ -32,6 +32,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
     CheckPreprocessorClosed();
     DefinePendingLabels(location_);
   }
+  if (!aborted_) ReportPastRomEnd();
   AssemblyResult result;
   std::stable_sort(errors_.begin(), errors_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -121,8 +122,13 @@ void Assembly::ProcessLine(const std::string& path, int number, std::string_view
     return;
   }
   if (fields_.mnemonic.column == 0) {
-    // A label alone names the next statement, at that statement's aligned address.
-    pending_labels_.push_back(CurrentLabel());
+    // A label alone takes the location where it stands, odd or not; written with a ':' it names the
+    // next statement, at that statement's aligned address.
+    if (fields_.label.text.ends_with(':')) {
+      pending_labels_.push_back(CurrentLabel());
+    } else {
+      DefineSymbol(CurrentLabel(), location_);
+    }
     if (const std::string hint = ColumnOneHint(); !hint.empty()) Warning(1, hint);
     List(true);
     return;

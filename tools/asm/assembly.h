@@ -28,7 +28,8 @@ struct GeneralOperand {
 
 class Assembly {
  public:
-  Assembly(const SourceReader& read, const AssemblyOptions& options) : read_(read), options_(options) {}
+  Assembly(const IncludeProvider& includes, const AssemblyOptions& options)
+      : includes_(includes), options_(options) {}
 
   AssemblyResult Run(const std::string& path, std::string_view text);
 
@@ -149,6 +150,8 @@ class Assembly {
   void StartInstruction();
   void EmitByte(uint8_t value);
   void EmitWord(uint16_t value);
+  void NotePastRomEnd();
+  void ReportPastRomEnd();
 
   // directives.cpp
   static const Directive* FindDirective(std::string_view name);
@@ -174,7 +177,7 @@ class Assembly {
   // listing.cpp
   void List(bool with_code);
 
-  const SourceReader& read_;
+  const IncludeProvider& includes_;
   const AssemblyOptions& options_;
   int pass_ = 1;
   int64_t location_ = RomStart;
@@ -208,9 +211,9 @@ class Assembly {
   std::vector<Condition> conditions_;
   std::optional<Recording> recording_;
   std::map<std::string, Macro> macros_;
-  std::map<std::string, std::string> files_;  // read once, so both passes see the same text
-  std::map<std::string, std::string> copy_failures_;
-  std::vector<std::string> open_files_;                         // the COPY chain of the line being assembled
+  std::map<std::string, std::string> files_;          // read once, so both passes see the same text
+  std::map<std::string, std::string> copy_failures_;  // path: why it cannot be read, empty when missing
+  std::vector<std::string> open_files_;               // the COPY chain of the line being assembled
   std::vector<std::pair<const std::string*, int>> copy_sites_;  // file and line of each COPY in that chain
   std::vector<std::optional<int32_t>> early_values_;
   size_t early_index_ = 0;
@@ -218,6 +221,8 @@ class Assembly {
   std::array<uint8_t, RomEnd - RomStart> rom_{};
   std::bitset<RomEnd - RomStart> placed_;
   size_t image_size_ = 0;
+  std::optional<LabelSite> past_rom_site_;  // the first statement with bytes past >7FFF
+  int64_t past_rom_first_ = 0, past_rom_end_ = 0;
   std::vector<std::pair<int, Diagnostic>> errors_;  // and warnings, by serial
   size_t error_count_ = 0, warning_count_ = 0;
   std::string listing_;

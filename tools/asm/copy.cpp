@@ -29,7 +29,9 @@ void Assembly::Copy() {
   std::string problem;
   const auto* file = FindCopy(name, problem);
   if (file == nullptr) {
-    Error(fields_.operands.column, problem);
+    // Reported before everything else: the errors a missing file causes (undefined symbols above
+    // this line) would otherwise hide it.
+    if (pass_ == 2) ReportAt({{}, file_, line_number_, fields_.operands.column, 0}, problem);
     return;
   }
   if (std::find(open_files_.begin(), open_files_.end(), file->first) != open_files_.end()) {
@@ -70,26 +72,30 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
     auto it = files_.find(path);
     if (it == files_.end() && !copy_failures_.contains(path)) {
       std::string text, reason;
-      if (read_(path, text, reason)) {
+      const IncludeStatus status = includes_ ? includes_(path, text, reason) : IncludeStatus::NotFound;
+      if (status == IncludeStatus::Found) {
         it = files_.emplace(path, std::move(text)).first;
       } else {
-        copy_failures_[path] = reason;
+        if (status != IncludeStatus::NotFound && reason.empty()) reason = "cannot be read";
+        copy_failures_[path] = status == IncludeStatus::NotFound ? std::string() : reason;
       }
     }
     if (it != files_.end()) return &*it;
     const std::string& reason = copy_failures_[path];
-    if (reason != NoSuchFile) {
+    if (!reason.empty()) {
       problem = "cannot COPY '" + path + "': " + reason;
       return nullptr;
     }
   }
-  problem = "cannot COPY '" + candidates.front().path + "': " + std::string(NoSuchFile);
-  if (candidates.size() > 1) {
-    problem += " (nor in";
-    for (size_t i = 1; i < candidates.size(); ++i)
-      problem += (i == 1 ? " '" : ", '") + candidates[i].folder + "'";
-    problem += ")";
+  problem = "cannot COPY '" + std::string(name) + "': no such file in ";
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string& folder = candidates[i].folder;
+    problem += (i == 0                       ? "'"
+                : i + 1 == candidates.size() ? " or '"
+                                             : ", '") +
+               (folder.empty() ? "." : folder) + "'";
   }
+  problem += " (add the folder that holds it with -I DIR)";
   return nullptr;
 }
 

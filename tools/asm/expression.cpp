@@ -266,6 +266,13 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
       ++i;
       continue;
     }
+    if (tokens.size() == MaxLineTokens) {
+      // A line this long cannot fit the ROM (each DATA or BYTE item takes a byte or more); stopping
+      // here keeps the tokens' memory bounded whatever the line's length.
+      error = {at, "more than " + std::to_string(MaxLineTokens) +
+                       " terms and operators on one line; is it a source line? (split it into shorter ones)"};
+      return false;
+    }
     Token token{.kind = TokenKind::Operator, .column = at, .op = 0, .number = 0, .text = {}};
     if ((c == '<' || c == '>') && i + 1 < field.size() && field[i + 1] == c) {
       token.op = c;  // << or >>

@@ -25,6 +25,9 @@ struct Token {
   std::string text;    // Symbol: as written; String: the characters between the quotes
 };
 
+// More than a line of items that fill the ROM could need; a longer line is an error.
+inline constexpr size_t MaxLineTokens = 65536;
+
 struct SourceError {
   int column;
   std::string message;

@@ -1,56 +1,41 @@
 // tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]... [-D NAME[=VALUE]]...
 #include <CLI/CLI.hpp>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "tivaloren_version.h"
 #include "tools/asm/assembler.h"
+#include "tools/asm/source_files.h"
 #include "tools/common/file_io.h"
 
 namespace {
 
 namespace file_io = tivaloren::file_io;
 using tivaloren::assembler::AssemblyResult;
+using tivaloren::assembler::IncludeStatus;
 
 constexpr const char* Program = "tivaloren-asm";
-
-// Why a source cannot be read, in the words of the assembler's other messages.
-std::string ReadReason(const file_io::ReadProblem& problem) {
-  switch (problem.error) {
-    case ENOENT:
-      return "no such file";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-      return "cannot be read (no permission?)";
-    default:
-      std::string text = problem.text;
-      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-      return text;
-  }
-}
 
 // Reads the source and every file it copies from regular files only, and remembers each (read or
 // not), so that no output is written over one of them.
 class SourceFiles {
  public:
-  bool Read(const std::string& path, std::string& text, std::string& reason) {
+  IncludeStatus Read(const std::string& path, std::string& text, std::string& reason) {
     file_io::InputFile file;
-    file_io::ReadProblem problem;
-    if (!file_io::ReadInputFile(path, file, problem)) {
-      reason = ReadReason(problem);
+    const IncludeStatus status = tivaloren::assembler::ReadSourceInput(path, file, reason);
+    if (status != IncludeStatus::Found) {
       // Still an input: a failed build must not remove it as a stale output.
       if (file_io::FindFileId(path, file.id)) read_.push_back({path, file.id});
-      return false;
+      return status;
     }
     read_.push_back({path, file.id});
     text = std::move(file.bytes);
-    return true;
+    return IncludeStatus::Found;
   }
   const std::vector<file_io::NamedInput>& read() const { return read_; }
 
@@ -107,21 +92,31 @@ int WriteAll(const std::vector<Output>& outputs) {
   return 0;
 }
 
-}  // namespace
+// The library folder found from where this program is: <bin>/../share/tivaloren/include once
+// installed under any prefix, and the same place in the build tree.
+std::string LibraryFolder(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) program = fs::absolute(argv0, error);
+  return (program.parent_path() / TIVALOREN_ASM_LIBRARY_FROM_BIN).lexically_normal().string();
+}
 
-int main(int argc, char** argv) {
+int AssembleFromCommandLine(int argc, char** argv) {
   CLI::App app{"Assembles TMS9900 source into a raw ROM image of the bytes from >4000 up.", Program};
   std::string source, output, listing, symbols;
   tivaloren::assembler::AssemblyOptions options{
-      .include_dirs = {}, .library_dir = TIVALOREN_ASM_LIBRARY_DIR, .defines = {}};
+      .include_dirs = {}, .library_dir = LibraryFolder(argv[0]), .defines = {}};
   std::vector<std::string> defines;
   app.add_option("SRC", source, "assembly source file")->required();
   app.add_option("-o,--output", output, "ROM image to write (- for stdout)")->required();
   app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
   app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line");
+  const bool library_found = std::filesystem::is_directory(options.library_dir);
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +
-                     options.library_dir + " comes last")
+                     options.library_dir + (library_found ? "" : " (missing: install the project)") +
+                     " comes last")
       ->check(CLI::ExistingDirectory);
   app.add_option("-D,--define", defines,
                  "symbol NAME[=VALUE] (VALUE 1 when left out) for .IFDEF and the like")
@@ -145,9 +140,10 @@ int main(int argc, char** argv) {
 
   SourceFiles files;
   std::string text, reason;
-  const bool read = files.Read(source, text, reason);
+  const IncludeStatus read = files.Read(source, text, reason);
   if (Clashes(files.read(), outputs)) return 1;
-  if (!read) {
+  if (read != IncludeStatus::Found) {
+    if (read == IncludeStatus::NotFound) reason = "no such file";
     std::cerr << Program << ": cannot read '" << source << "': " << reason << "\n";
     return Fail(outputs);
   }
@@ -172,4 +168,16 @@ int main(int argc, char** argv) {
     if (output.option == "--symbols") output.contents = FormatSymbols(result.symbols);
   }
   return WriteAll(outputs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return AssembleFromCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Reading or keeping a source (up to 16 MB, with its listing) can need more than the system gives.
+    std::fputs("tivaloren-asm: out of memory; no output written\n", stderr);
+    return 1;
+  }
 }

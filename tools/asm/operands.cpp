@@ -2,20 +2,17 @@
 
 namespace tivaloren::assembler {
 
-// The operand field ends at the first blank outside quotes and after its last comma. A comment that
-// starts like the rest of an expression means a blank cut the field short: that is an error, never a
-// shorter operand.
+// A comment that begins right after one blank with an operator or a comma may be a blank typed inside
+// the operands (DATA 1 -2, MOV R1 ,R2): that is an error, never a shorter operand. After more blanks,
+// or a blank, an operator and a blank and a term, the reading is plain (see SplitFields).
 bool Assembly::OperandFieldComplete() {
-  static constexpr std::string_view Continuations = "+-*/%&|^~(),";
   const std::string_view rest = fields_.rest.text;
-  if (fields_.rest.column != 0 && (Continuations.find(rest[0]) != std::string_view::npos ||
-                                   rest.starts_with("<<") || rest.starts_with(">>"))) {
-    Error(fields_.operands.column + static_cast<int>(fields_.operands.text.size()),
-          "blank inside the operand field: '" + std::string(rest.substr(0, 12)) +
-              "...' would be read as a comment (remove the blank, or start a comment with ';')");
-    return false;
-  }
-  return true;
+  const int end = fields_.operands.column + static_cast<int>(fields_.operands.text.size());
+  if (!fields_.rest_after_one_space || (BinaryOperatorLength(rest) == 0 && rest[0] != ',')) return true;
+  Error(end, "blank inside the operand field: '" + std::string(rest.substr(0, 12)) +
+                 "...' could be more of the operand or a comment (write the operand without blanks, or "
+                 "with one blank on each side of the operator, or put two blanks or ';' before a comment)");
+  return false;
 }
 
 bool Assembly::TokenizeOperands() {

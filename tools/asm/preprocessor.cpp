@@ -103,9 +103,10 @@ void Assembly::Preprocess() {
   Expand(body, 1, arguments);
 }
 
-bool Assembly::Active() const {
-  return std::all_of(conditions_.begin(), conditions_.end(), [](const Condition& c) { return c.active; });
-}
+// A condition inside an inactive one is inactive and stays so (it counts as taken, so .ELSE cannot
+// turn it on), so the innermost condition alone says whether lines are assembled: one look per line,
+// however deep the nesting.
+bool Assembly::Active() const { return conditions_.empty() || conditions_.back().active; }
 
 void Assembly::If(const std::string& command) {
   if (!Active()) {

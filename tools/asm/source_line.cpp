@@ -22,7 +22,23 @@ size_t FieldEnd(std::string_view line, size_t i) {
   return i;
 }
 
+// Where the expression goes on after the blank at end: one blank, a binary operator, one blank and the
+// start of a term (>8C00 + 2). Zero when the blank ends the operand field.
+size_t ContinuedAt(std::string_view line, size_t end) {
+  if (end >= line.size() || line[end] != ' ') return 0;
+  const std::string_view after = line.substr(end + 1);
+  const size_t length = BinaryOperatorLength(after);
+  if (length == 0 || after.size() < length + 2 || after[length] != ' ') return 0;
+  const char term = after[length + 1];
+  return IsBlank(term) || term == ';' ? 0 : end + 1 + length + 1;
+}
+
 }  // namespace
+
+size_t BinaryOperatorLength(std::string_view text) {
+  if (text.starts_with("<<") || text.starts_with(">>")) return 2;
+  return !text.empty() && std::string_view("+-*/%&|^").find(text[0]) != std::string_view::npos ? 1 : 0;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -52,14 +68,20 @@ Fields SplitFields(std::string_view line) {
   if (!take(fields.operands)) return fields;
   const size_t start = static_cast<size_t>(fields.operands.column - 1);
   size_t end = i;
-  while (line[end - 1] == ',') {
-    const size_t next = SkipBlanks(line, end);
-    if (next >= line.size() || line[next] == ';') break;
+  for (;;) {
+    size_t next = end;
+    if (line[end - 1] == ',') {
+      next = SkipBlanks(line, end);  // MOV R1, R2
+    } else if (const size_t term = ContinuedAt(line, end); term != 0) {
+      next = term;  // AI R2,'@ ' - '9 '
+    }
+    if (next == end || next >= line.size() || line[next] == ';') break;
     end = FieldEnd(line, next);
   }
   fields.operands.text = line.substr(start, end - start);
   if (const size_t rest = SkipBlanks(line, end); rest < line.size()) {
     fields.rest = {line.substr(rest), static_cast<int>(rest) + 1};
+    fields.rest_after_one_space = rest == end + 1 && line[end] == ' ';
   }
   return fields;
 }
@@ -94,5 +116,15 @@ std::string Hex4(int64_t value) {
 }
 
 std::string Hex2(uint8_t value) { return Hex4(value).substr(2); }
+
+std::string WithThousands(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
 
 }  // namespace tivaloren::assembler

@@ -15,12 +15,18 @@ struct Field {
 
 struct Fields {
   Field label, mnemonic, operands;
-  Field rest;  // what follows the operands after blanks: a comment
+  Field rest;                         // what follows the operands after blanks: a comment
+  bool rest_after_one_space = false;  // one ' ' between the operands and the rest, not more, no tab
 };
 
 // LABEL MNEMONIC OPERANDS comment. The label starts in column 1; an indented first field ending
-// in ':' is a label too. A blank after a comma does not end the operands (MOV R1, R2).
+// in ':' is a label too. The operand field ends at a blank outside quotes, except a blank after a
+// comma (MOV R1, R2) and one blank before a binary operator that one blank and a term follow
+// ('@ ' - '9 '); whatever follows is the comment, whatever its first character.
 Fields SplitFields(std::string_view line);
+
+// The length of the binary operator text starts with (+ - * / % & | ^ << >>), or 0.
+size_t BinaryOperatorLength(std::string_view text);
 
 bool IsBlank(char c);
 size_t SkipBlanks(std::string_view line, size_t i);
@@ -33,5 +39,8 @@ bool IsValidLabel(std::string_view name);
 // >XXXX without the >, and >XX.
 std::string Hex4(int64_t value);
 std::string Hex2(uint8_t value);
+
+// 18000 as "18,000".
+std::string WithThousands(uint64_t value);
 
 }  // namespace tivaloren::assembler

@@ -1,14 +1,19 @@
 #include "host/qt/debugger/debugger_window.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <array>
 
+#include "host/common/address_entry.h"
 #include "host/qt/debugger/disassembly_view.h"
 #include "host/qt/debugger/memory_view.h"
 #include "host/qt/debugger/point_list_view.h"
@@ -18,25 +23,24 @@
 namespace tivaloren::qt {
 namespace {
 
-// How soon a start or stop from the main window shows here, and how often the VDP viewers follow a
-// running machine.
-constexpr int kRunStatePollMs = 200;
+using host::SessionState;
 
 struct RunActionEntry {
   const char* text;
+  const char* short_text;  // on the toolbar, which must fit an 800-pixel screen
   QKeySequence key;
 };
 // By DebuggerWindow::RunCommand.
 const std::array<RunActionEntry, 9> kRunActions = {{
-    {"一時停止(&P)", QKeySequence(Qt::Key_Pause)},
-    {"続行(&C)", QKeySequence(Qt::Key_F5)},
-    {"ステップイン(&I)", QKeySequence(Qt::Key_F11)},
-    {"ステップオーバー(&O)", QKeySequence(Qt::Key_F10)},
-    {"ステップアウト(&U)", QKeySequence(Qt::SHIFT | Qt::Key_F11)},
-    {"カーソル位置まで実行(&T)", QKeySequence(Qt::CTRL | Qt::Key_F10)},
-    {"1フレーム進む(&F)", QKeySequence(Qt::Key_F6)},
-    {"1ステップ戻る(&B)", QKeySequence(Qt::SHIFT | Qt::Key_F10)},
-    {"前のブレークポイントまで戻る(&K)", QKeySequence(Qt::SHIFT | Qt::Key_F5)},
+    {"一時停止(&P)", "停止", QKeySequence(Qt::Key_Pause)},
+    {"続行(&C)", "続行", QKeySequence(Qt::Key_F5)},
+    {"ステップイン(&I)", "イン", QKeySequence(Qt::Key_F11)},
+    {"ステップオーバー(&O)", "オーバー", QKeySequence(Qt::Key_F10)},
+    {"ステップアウト(&U)", "アウト", QKeySequence(Qt::SHIFT | Qt::Key_F11)},
+    {"カーソル位置まで実行(&T)", "ここまで", QKeySequence(Qt::CTRL | Qt::Key_F10)},
+    {"1フレーム進む(&F)", "1フレーム", QKeySequence(Qt::Key_F6)},
+    {"1ステップ戻る(&B)", "戻る", QKeySequence(Qt::SHIFT | Qt::Key_F10)},
+    {"前のブレークポイントまで戻る(&K)", "BPまで戻る", QKeySequence(Qt::SHIFT | Qt::Key_F5)},
 }};
 
 QString Hex(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
@@ -63,23 +67,41 @@ QString PauseText(const PauseEvent& event) {
   return {};
 }
 
+QString StateText(SessionState state) {
+  switch (state) {
+    case SessionState::Empty:
+      return QStringLiteral("プログラムなし");
+    case SessionState::Running:
+      return QStringLiteral("実行中");
+    case SessionState::Paused:
+      return QStringLiteral("一時停止中");
+    case SessionState::Stopped:
+      return QStringLiteral("停止中");
+  }
+  return {};
+}
+
 }  // namespace
 
 DebuggerWindow::DebuggerWindow(MachineControl& control)
     : control_(control),
-      session_(control),
       disassembly_(new DisassemblyView),
+      go_to_(new QLineEdit),
+      go_to_problem_(new QLabel),
       registers_(new RegisterView),
       memory_(new MemoryView),
       vdp_(new VdpView),
-      points_(new PointListView(session_)),
+      points_(new PointListView(control.Session())),
       tabs_(new QTabWidget),
       state_(new QLabel) {
   setWindowTitle(QStringLiteral("デバッガ"));
   AddRunActions();
+  disassembly_->SetSymbols(&Session().Symbols());
   auto* top = new QSplitter(Qt::Horizontal);
-  top->addWidget(disassembly_);
+  top->addWidget(MakeDisassemblyPane());
   top->addWidget(registers_);
+  top->setStretchFactor(0, 3);
+  top->setStretchFactor(1, 2);
   tabs_->addTab(memory_, QStringLiteral("メモリ"));
   tabs_->addTab(points_, QStringLiteral("ブレークポイント"));
   tabs_->addTab(vdp_, QStringLiteral("VDP"));
@@ -89,24 +111,56 @@ DebuggerWindow::DebuggerWindow(MachineControl& control)
   setCentralWidget(whole);
   statusBar()->addWidget(state_);
   resize(780, 560);  // fits an 800x600 screen
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-  connect(&session_, &DebugSession::finished, this, &DebuggerWindow::Paused);
   connect(registers_, &RegisterView::edited, this, &DebuggerWindow::EditRegister);
   connect(memory_, &MemoryView::edited, this, &DebuggerWindow::EditMemory);
-  connect(&run_state_timer_, &QTimer::timeout, this, &DebuggerWindow::WatchRunState);
+  connect(memory_, &MemoryView::editedVram, this, &DebuggerWindow::EditVram);
+  connect(&live_timer_, &QTimer::timeout, this, &DebuggerWindow::FollowRunningMachine);
   Refresh();
+}
+
+// Go to: an address or a label above the instructions; what is wrong with the text is said.
+QWidget* DebuggerWindow::MakeDisassemblyPane() {
+  auto* pane = new QWidget;
+  auto* go_to = new QHBoxLayout;
+  go_to_->setPlaceholderText(QStringLiteral("移動先: 4010, LOOP, LOOP+4"));
+  auto* go = new QPushButton(QStringLiteral("移動"));
+  auto* to_pc = new QPushButton(QStringLiteral("PC"));
+  go_to->addWidget(go_to_, 1);
+  go_to->addWidget(go);
+  go_to->addWidget(to_pc);
+  connect(go_to_, &QLineEdit::returnPressed, this, &DebuggerWindow::GoTo);
+  connect(go, &QPushButton::clicked, this, &DebuggerWindow::GoTo);
+  connect(to_pc, &QPushButton::clicked, this, [this] {
+    if (const Machine* machine = Session().StillMachine()) disassembly_->GoTo(machine->cpu.PC);
+  });
+  go_to_problem_->setWordWrap(true);
+  go_to_problem_->hide();
+  auto* layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(go_to);
+  layout->addWidget(go_to_problem_);
+  layout->addWidget(disassembly_, 1);
+  return pane;
 }
 
 void DebuggerWindow::AddRunActions() {
   QMenu* run_menu = menuBar()->addMenu(QStringLiteral("実行(&R)"));
   QToolBar* toolbar = addToolBar(QStringLiteral("実行"));
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   for (int command = 0; command < static_cast<int>(kRunActions.size()); ++command) {
     auto* action = new QAction(QString::fromUtf8(kRunActions[command].text), this);
+    action->setIconText(QString::fromUtf8(kRunActions[command].short_text));
     action->setShortcut(kRunActions[command].key);
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
+                                      kRunActions[command].key.toString(QKeySequence::NativeText)));
     connect(action, &QAction::triggered, this, [this, command] { Execute(RunCommand(command)); });
     run_actions_.append(action);
   }
   toggle_breakpoint_ = new QAction(QStringLiteral("ブレークポイントの切り替え(&G)"), this);
+  toggle_breakpoint_->setIconText(QStringLiteral("BP"));
   toggle_breakpoint_->setShortcut(QKeySequence(Qt::Key_F9));
   connect(toggle_breakpoint_, &QAction::triggered, this, &DebuggerWindow::ToggleBreakpoint);
   run_actions_.append(toggle_breakpoint_);
@@ -116,27 +170,18 @@ void DebuggerWindow::AddRunActions() {
   toolbar->addActions(run_actions_);
 }
 
-// Pause stops either run; every other command runs the debugger from where the machine stands (a
-// running program pauses first). The commands stay enabled, as every menu item here does; one that
-// finds the debugger running does nothing.
+// Pause stops any run; Continue runs from a pause; every other command runs the debugger from where
+// the machine stands (a running program pauses first).
 void DebuggerWindow::Execute(RunCommand command) {
-  if (command == Pause) {
-    if (session_.Running()) {
-      session_.Pause();
-      last_pause_ = QStringLiteral("一時停止しました");
-    } else if (control_.MachineRunning()) {
-      session_.Ready();
-      last_pause_ = QStringLiteral("一時停止しました");
-    }
-    Refresh();
-    return;
-  }
+  host::MachineSession& session = Session();
+  if (command == Pause) return session.Pause();
+  if (command == Continue) return session.Continue();
   const int cursor = disassembly_->SelectedAddress();
   if (command == RunToCursor && cursor < 0) return;
   const auto target = static_cast<uint16_t>(cursor);
-  static const std::array<DebugSession::Command, 9> kCommands = {{
+  static const std::array<host::MachineSession::DebugCommand, 9> kCommands = {{
       nullptr,
-      [](Debugger& d) { return d.Continue(); },
+      nullptr,
       [](Debugger& d) { return d.StepInto(); },
       [](Debugger& d) { return d.StepOver(); },
       [](Debugger& d) { return d.StepOut(); },
@@ -145,83 +190,99 @@ void DebuggerWindow::Execute(RunCommand command) {
       [](Debugger& d) { return d.StepBack(); },
       [](Debugger& d) { return d.RunBack(); },
   }};
-  session_.Run(command == RunToCursor
-                   ? DebugSession::Command([target](Debugger& d) { return d.RunTo(target); })
-                   : kCommands.at(command));
-  Refresh();
+  session.Run(command == RunToCursor
+                  ? host::MachineSession::DebugCommand([target](Debugger& d) { return d.RunTo(target); })
+                  : kCommands.at(command));
 }
 
-void DebuggerWindow::Paused(const PauseEvent& event) {
-  last_pause_ = PauseText(event);
-  Refresh();
-}
-
-// At the line chosen in the disassembly, or at PC.
+// At the line chosen in the disassembly.
 void DebuggerWindow::ToggleBreakpoint() {
   const int selected = disassembly_->SelectedAddress();
   if (selected < 0) return;
-  session_.ToggleBreakpoint(static_cast<uint16_t>(selected));
-  points_->Show();
+  Session().ToggleBreakpoint(static_cast<uint16_t>(selected));
   Refresh();
 }
 
+void DebuggerWindow::GoTo() {
+  const host::AddressEntry entry = host::ReadAddress(go_to_->text().toStdString(), Session().Symbols());
+  go_to_->setStyleSheet(entry.ok ? QString() : QStringLiteral("background: #fcc"));
+  go_to_problem_->setText(
+      entry.ok ? QString() : QStringLiteral("移動できません: ") + QString::fromStdString(entry.problem));
+  go_to_problem_->setVisible(!entry.ok);
+  if (entry.ok) disassembly_->GoTo(entry.address);
+}
+
 void DebuggerWindow::EditRegister(int row, uint16_t value) {
-  if (!session_.Ready()) return;
-  Debugger& debugger = session_.Attached();
-  if (row < 16) debugger.SetRegister(static_cast<unsigned>(row), value);
-  if (row == RegisterView::kPcRow) debugger.SetProgramCounter(value);
-  if (row == RegisterView::kWpRow) debugger.SetWorkspacePointer(value);
-  if (row == RegisterView::kStRow) debugger.SetStatus(value);
+  Debugger* debugger = Session().PausedDebugger();
+  if (debugger == nullptr) return;
+  if (row < 16) debugger->SetRegister(static_cast<unsigned>(row), value);
+  if (row == RegisterView::kPcRow) debugger->SetProgramCounter(value);
+  if (row == RegisterView::kWpRow) debugger->SetWorkspacePointer(value);
+  if (row == RegisterView::kStRow) debugger->SetStatus(value);
   Refresh();
 }
 
 void DebuggerWindow::EditMemory(uint16_t address, uint8_t value) {
-  if (!session_.Ready()) return;
-  session_.Attached().WriteByte(address, value);
+  Debugger* debugger = Session().PausedDebugger();
+  if (debugger == nullptr) return;
+  debugger->WriteByte(address, value);
+  Refresh();
+}
+
+// VRAM is the VDP's own store: written in place, the VDP's address and latch untouched.
+void DebuggerWindow::EditVram(uint16_t address, uint8_t value) {
+  Debugger* debugger = Session().PausedDebugger();
+  if (debugger == nullptr) return;
+  debugger->WriteVram(address, value);
+  Refresh();
+}
+
+void DebuggerWindow::SessionChanged() {
+  if (Session().State() == SessionState::Running) {
+    control_.WantMachineCopy();
+    if (isVisible()) live_timer_.start(kLiveRefreshMs);
+  } else {
+    live_timer_.stop();
+  }
+  Refresh();
+}
+
+void DebuggerWindow::ProgramChanged() {
+  disassembly_->SetSymbols(&Session().Symbols());
   Refresh();
 }
 
 void DebuggerWindow::Refresh() {
-  const bool busy = Busy();
-  shown_busy_ = busy;
-  state_->setText(busy ? QStringLiteral("実行中") : QStringLiteral("一時停止中"));
-  statusBar()->showMessage(busy ? QString() : last_pause_);
+  const host::MachineSession& session = Session();
+  state_->setText(StateText(session.State()));
+  statusBar()->showMessage(session.State() == SessionState::Paused ? PauseText(session.LastPause())
+                                                                   : QString());
   points_->Show();
-  if (busy) return;  // the machine belongs to the thread that runs it
-  Machine& machine = control_.DebuggedMachine();
-  disassembly_->Show(machine, session_.Points());
-  registers_->Show(machine, true);
-  memory_->Show(machine, true);
+  if (const Machine* machine = session.StillMachine(); machine && session.State() != SessionState::Empty)
+    ShowMachine(*machine, session.State() == SessionState::Paused);
+}
+
+void DebuggerWindow::ShowMachine(const Machine& machine, bool paused) {
+  disassembly_->Show(machine, Session().Points());
+  registers_->Show(machine, paused);
+  memory_->Show(machine, paused);
   vdp_->Show(machine.cpu.bus.Vdp);
 }
 
-void DebuggerWindow::RomChanged() {
-  const QString problem = disassembly_->LoadSymbolsBeside(control_.RomPath());
-  if (!problem.isEmpty()) last_pause_ = problem;
-  Refresh();
-}
-
-// The main window's Start, Stop and Open change the run state behind the window's back.
-void DebuggerWindow::WatchRunState() {
-  if (Busy() != shown_busy_) Refresh();
-  if (shown_busy_) RefreshVdpWhileRunning();
-}
-
-// From a copy the machine's thread makes at a frame, while the VDP page is on show.
-void DebuggerWindow::RefreshVdpWhileRunning() {
-  if (tabs_->currentWidget() != vdp_) return;
-  if (control_.TakeVdpCopy(*running_vdp_)) vdp_->Show(*running_vdp_);
-  control_.WantVdpCopy();
+// From a copy the machine's thread makes at a frame.
+void DebuggerWindow::FollowRunningMachine() {
+  if (!Busy()) return live_timer_.stop();
+  if (control_.TakeMachineCopy(*running_copy_)) ShowMachine(*running_copy_, false);
+  control_.WantMachineCopy();
 }
 
 void DebuggerWindow::showEvent(QShowEvent* event) {
-  run_state_timer_.start(kRunStatePollMs);
-  Refresh();
+  SessionChanged();
   QMainWindow::showEvent(event);
 }
 
 void DebuggerWindow::hideEvent(QHideEvent* event) {
-  run_state_timer_.stop();
+  live_timer_.stop();
   QMainWindow::hideEvent(event);
 }
 

@@ -1,19 +1,20 @@
-// The debugger window: disassembly, registers, memory, the VDP and the debug points of the machine
-// the main window runs, and the run commands. It is a window of its own, not a child of the main
+// The debugger window: disassembly, registers, memory and VRAM, the VDP and the debug points of the
+// machine the session runs, and the run commands. It is a window of its own, not a child of the main
 // window, so the main window's report boxes (modal to that window alone) never block it: pause
 // reaches the machine while reports keep coming. The run commands are actions, shared with the
-// main window's デバッグ menu, so their keys work in both windows.
+// main window's デバッグ menu, so their keys work in both windows. While the machine runs, the views
+// follow a copy of it taken a few times a second; while it is paused they show it and take edits.
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
 
-#include "host/qt/debugger/debug_session.h"
 #include "host/qt/debugger/machine_control.h"
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 
 namespace tivaloren::qt {
@@ -29,21 +30,27 @@ class DebuggerWindow : public QMainWindow {
 
  public:
   enum RunCommand { Pause, Continue, StepInto, StepOver, StepOut, RunToCursor, RunFrame, StepBack, RunBack };
+  // How often the views follow a running machine.
+  static constexpr int kLiveRefreshMs = 250;
   explicit DebuggerWindow(MachineControl& control);
 
   // The run commands, in menu order, then the breakpoint toggle.
   QList<QAction*> RunActions() const { return run_actions_; }
   QAction* Action(RunCommand command) const { return run_actions_.at(command); }
   QAction* ToggleBreakpointAction() const { return toggle_breakpoint_; }
-  DebugSession& Session() { return session_; }
-  bool Busy() const { return control_.MachineRunning() || session_.Running(); }
+  host::MachineSession& Session() { return control_.Session(); }
+  bool Busy() const { return control_.Session().State() == host::SessionState::Running; }
 
-  // Shows the machine as it is now; the views are filled only while nothing runs it.
+  // Shows the machine as it is now.
   void Refresh();
-  // The ROM has changed: its labels are read anew.
-  void RomChanged();
+  // The session's state has changed (a pause, a run, a stop).
+  void SessionChanged();
+  // A program has been loaded or rebuilt: its labels are new.
+  void ProgramChanged();
 
   DisassemblyView* Disassembly() const { return disassembly_; }
+  QLineEdit* GoToField() const { return go_to_; }
+  QLabel* GoToProblem() const { return go_to_problem_; }
   RegisterView* Registers() const { return registers_; }
   MemoryView* Memory() const { return memory_; }
   VdpView* Vdp() const { return vdp_; }
@@ -57,17 +64,20 @@ class DebuggerWindow : public QMainWindow {
 
  private:
   void AddRunActions();
+  QWidget* MakeDisassemblyPane();
   void Execute(RunCommand command);
-  void Paused(const PauseEvent& event);
   void ToggleBreakpoint();
+  void GoTo();
   void EditRegister(int row, uint16_t value);
   void EditMemory(uint16_t address, uint8_t value);
-  void WatchRunState();
-  void RefreshVdpWhileRunning();
+  void EditVram(uint16_t address, uint8_t value);
+  void FollowRunningMachine();
+  void ShowMachine(const Machine& machine, bool paused);
 
   MachineControl& control_;
-  DebugSession session_;
   DisassemblyView* disassembly_;
+  QLineEdit* go_to_;
+  QLabel* go_to_problem_;
   RegisterView* registers_;
   MemoryView* memory_;
   VdpView* vdp_;
@@ -76,10 +86,8 @@ class DebuggerWindow : public QMainWindow {
   QLabel* state_;
   QList<QAction*> run_actions_;
   QAction* toggle_breakpoint_ = nullptr;
-  QTimer run_state_timer_;
-  bool shown_busy_ = false;
-  QString last_pause_;
-  std::unique_ptr<VdpChip> running_vdp_ = std::make_unique<VdpChip>();
+  QTimer live_timer_;
+  std::unique_ptr<Machine> running_copy_ = std::make_unique<Machine>();
 };
 
 }  // namespace tivaloren::qt

@@ -1,32 +1,30 @@
 #include "host/qt/debugger/disassembly_view.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
-#include <cerrno>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <string>
 
 #include "cpu/disassembler.h"
-#include "shared/input_file.h"
 
 namespace tivaloren::qt {
 namespace {
 
 QString Hex(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
 
-QChar BreakpointMark(uint16_t address, const std::vector<DebugSession::Point>& points) {
+QChar BreakpointMark(uint16_t address, const std::vector<host::SessionPoint>& points) {
   QChar mark = QLatin1Char(' ');
-  for (const DebugSession::Point& point : points)
+  for (const host::SessionPoint& point : points)
     if (point.kind == WatchKind::Breakpoint && point.address == address)
       mark = point.enabled ? QLatin1Char('*') : (mark == QLatin1Char('*') ? mark : QLatin1Char('o'));
   return mark;
 }
 
-QString SymbolPathOf(const QString& rom_path) {
-  const QFileInfo rom(rom_path);
-  return rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".sym"));
-}
+// Where PC is shown when the view follows it: a few instructions of lead-in above.
+constexpr int kLeadInBytes = 8;
+// How far past an end of the list a scroll moves the first line.
+constexpr int kScrollStepBytes = 64;
 
 }  // namespace
 
@@ -34,51 +32,92 @@ DisassemblyView::DisassemblyView(QWidget* parent) : QListWidget(parent) {
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
-QString DisassemblyView::LoadSymbolsBeside(const QString& rom_path) {
-  symbols_ = {};
-  if (rom_path.isEmpty()) return {};
-  const QString path = SymbolPathOf(rom_path);
-  file_io::InputFile file;
-  file_io::ReadProblem read_problem;
-  if (!file_io::ReadInputFile(QFile::encodeName(path).toStdString(), file, read_problem)) {
-    if (read_problem.error == ENOENT) return {};  // no symbol file beside the ROM: plain addresses
-    return QStringLiteral("%1 を読めません: %2").arg(path, QString::fromStdString(read_problem.text));
-  }
-  std::string problem;
-  if (!symbols_.Parse(file.bytes, problem)) {
-    symbols_ = {};
-    return QStringLiteral("%1: %2 (ラベルなしで表示します)").arg(path, QString::fromStdString(problem));
-  }
-  return {};
+void DisassemblyView::Show(const Machine& machine, const std::vector<host::SessionPoint>& points) {
+  const bool moved = machine_ == nullptr || machine.cpu.PC != pc_;
+  machine_ = &machine;
+  points_ = points;
+  pc_ = machine.cpu.PC;
+  if (moved) follow_pc_ = true;
+  // PC stays in view while it is inside the lines made; otherwise they start again just above it.
+  const int offset = static_cast<uint16_t>(pc_ - top_);
+  if (follow_pc_ && (offset < 0 || offset >= kInstructions * 2 - 32))
+    top_ = static_cast<uint16_t>(pc_ >= RomBase + kLeadInBytes && pc_ < RomEnd ? pc_ - kLeadInBytes : pc_);
+  Fill(follow_pc_ ? pc_ : static_cast<uint16_t>(SelectedAddress() < 0 ? top_ : SelectedAddress()));
 }
 
-void DisassemblyView::Show(const Machine& machine, const std::vector<DebugSession::Point>& points) {
+void DisassemblyView::GoTo(uint16_t address) {
+  follow_pc_ = false;
+  top_ = address;
+  Fill(address);
+}
+
+void DisassemblyView::Fill(uint16_t select) {
   clear();
-  uint16_t address = machine.cpu.PC;
+  if (machine_ == nullptr) return;
+  const Machine& machine = *machine_;
   const auto read = [&machine](uint16_t at) { return machine.PeekWord(at); };
+  uint16_t address = top_;
+  QListWidgetItem* chosen = nullptr;
   for (int n = 0; n < kInstructions; ++n) {
-    if (const std::string* name = symbols_.NameOf(address)) {
-      const std::string* where = symbols_.LocationOf(address);
-      auto* label = new QListWidgetItem(
-          QStringLiteral("%1:  ; %2").arg(QString::fromStdString(*name), QString::fromStdString(*where)),
-          this);
-      label->setFlags(Qt::ItemIsEnabled);
+    if (symbols_ != nullptr) {
+      if (const std::string* name = symbols_->NameOf(address)) {
+        auto* label = new QListWidgetItem(
+            QStringLiteral("%1:  ; %2")
+                .arg(QString::fromStdString(*name), QString::fromStdString(*symbols_->LocationOf(address))),
+            this);
+        label->setFlags(Qt::ItemIsEnabled);
+      }
     }
     const Disassembly line = DisassembleAt(address, read);
-    const QString text =
-        QStringLiteral("%1%2 %3  %4")
-            .arg(QString(BreakpointMark(address, points)), n == 0 ? QStringLiteral(">") : QStringLiteral(" "),
-                 Hex(address), QString::fromStdString(line.text));
-    auto* item = new QListWidgetItem(text, this);
+    const std::string text = symbols_ != nullptr ? symbols_->NameOperands(line.text) : line.text;
+    auto* item = new QListWidgetItem(QStringLiteral("%1%2 %3  %4")
+                                         .arg(QString(BreakpointMark(address, points_)),
+                                              address == pc_ ? QStringLiteral(">") : QStringLiteral(" "),
+                                              Hex(address), QString::fromStdString(text)),
+                                     this);
     item->setData(Qt::UserRole, address);
-    if (n == 0) setCurrentItem(item);
+    if (address == select) chosen = item;
     address = static_cast<uint16_t>(address + 2 * line.words);
+  }
+  if (chosen != nullptr) {
+    setCurrentItem(chosen);
+    scrollToItem(chosen, QAbstractItemView::PositionAtCenter);
   }
 }
 
 int DisassemblyView::SelectedAddress() const {
   const QListWidgetItem* item = currentItem();
   return item == nullptr || !item->data(Qt::UserRole).isValid() ? -1 : item->data(Qt::UserRole).toInt();
+}
+
+// The lines made so far end: the first line moves, the chosen line stays chosen.
+void DisassemblyView::MoveTop(int bytes) {
+  follow_pc_ = false;
+  const int selected = SelectedAddress();
+  top_ = static_cast<uint16_t>(top_ + bytes);
+  Fill(static_cast<uint16_t>(selected < 0 ? top_ : selected));
+}
+
+void DisassemblyView::keyPressEvent(QKeyEvent* event) {
+  const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+  const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+  if (up && currentRow() <= 0) {
+    MoveTop(-kScrollStepBytes);
+  } else if (down && currentRow() >= count() - 1) {
+    MoveTop(kScrollStepBytes);
+  } else {
+    follow_pc_ = follow_pc_ && !up && !down;
+    QListWidget::keyPressEvent(event);
+  }
+}
+
+void DisassemblyView::wheelEvent(QWheelEvent* event) {
+  const QScrollBar* bar = verticalScrollBar();
+  const int delta = event->angleDelta().y();
+  if (delta > 0 && bar->value() == bar->minimum()) return MoveTop(-kScrollStepBytes);
+  if (delta < 0 && bar->value() == bar->maximum()) return MoveTop(kScrollStepBytes);
+  follow_pc_ = false;
+  QListWidget::wheelEvent(event);
 }
 
 }  // namespace tivaloren::qt

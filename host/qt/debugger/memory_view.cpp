@@ -1,5 +1,6 @@
 #include "host/qt/debugger/memory_view.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,20 +36,27 @@ MemoryView::MemoryView(QWidget* parent)
       start_(new QLineEdit(QStringLiteral("F000"), this)),
       address_(new QLineEdit(this)),
       value_(new QLineEdit(this)),
-      write_(new QPushButton(QStringLiteral("書き込み"), this)) {
+      write_(new QPushButton(QStringLiteral("書き込み"), this)),
+      space_box_(new QComboBox(this)) {
+  space_box_->addItems({QStringLiteral("メモリ"), QStringLiteral("VRAM")});
+  connect(space_box_, &QComboBox::currentIndexChanged, this, [this](int index) { ShowSpace(Space(index)); });
   dump_->setReadOnly(true);
   dump_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   dump_->setLineWrapMode(QPlainTextEdit::NoWrap);
   auto* jumps = new QHBoxLayout;
+  jumps->addWidget(space_box_);
   jumps->addWidget(new QLabel(QStringLiteral("先頭:"), this));
   jumps->addWidget(start_);
   connect(start_, &QLineEdit::returnPressed, this, [this] {
     unsigned value = 0;
-    if (ParseHex(start_, 0xFFFF, value)) ShowFrom(static_cast<uint16_t>(value));
+    if (ParseHex(start_, Limit(), value)) ShowFrom(static_cast<uint16_t>(value));
   });
   for (const auto& [address, name] : kRegions) {
     auto* jump = new QPushButton(QString::fromUtf8(name), this);
-    connect(jump, &QPushButton::clicked, this, [this, address = address] { ShowFrom(address); });
+    connect(jump, &QPushButton::clicked, this, [this, address = address] {
+      space_box_->setCurrentIndex(CpuMemory);
+      ShowFrom(address);
+    });
     jumps->addWidget(jump);
   }
   auto* edit = new QHBoxLayout;
@@ -64,14 +72,25 @@ MemoryView::MemoryView(QWidget* parent)
   layout->addLayout(edit);
 }
 
-void MemoryView::Show(Machine& machine, bool paused) {
+void MemoryView::ShowSpace(Space space) {
+  if (space == space_) return;
+  space_ = space;
+  space_box_->setCurrentIndex(space);
+  ShowFrom(space == Vram ? 0x0000 : OnChipLowBase);
+}
+
+uint8_t MemoryView::ByteAt(uint16_t address) const {
+  return space_ == Vram ? machine_->cpu.bus.Vdp.VRAM[address % VramSize] : machine_->PeekByte(address);
+}
+
+void MemoryView::Show(const Machine& machine, bool paused) {
   machine_ = &machine;
   write_->setEnabled(paused);
   Redraw();
 }
 
 void MemoryView::ShowFrom(uint16_t address) {
-  first_ = address & 0xFFF0;
+  first_ = address & Limit() & 0xFFF0;
   start_->setText(Hex(first_, 4));
   Redraw();
 }
@@ -82,10 +101,10 @@ void MemoryView::Redraw() {
   if (machine_ == nullptr) return;
   QStringList lines;
   for (int row = 0; row < kBytes / 16; ++row) {
-    const auto base = static_cast<uint16_t>(first_ + row * 16);
+    const auto base = static_cast<uint16_t>((first_ + row * 16) & Limit());
     QString hex, text;
     for (int column = 0; column < 16; ++column) {
-      const uint8_t byte = machine_->PeekByte(static_cast<uint16_t>(base + column));
+      const uint8_t byte = ByteAt(static_cast<uint16_t>(base + column));
       hex += Hex(byte, 2) + QLatin1Char(' ');
       text += byte >= 0x20 && byte < 0x7F ? QChar(byte) : QChar('.');
     }
@@ -97,12 +116,16 @@ void MemoryView::Redraw() {
 // A field that is not hex or too large is marked and nothing is written.
 void MemoryView::Write() {
   unsigned address = 0, value = 0;
-  const bool address_ok = ParseHex(address_, 0xFFFF, address);
+  const bool address_ok = ParseHex(address_, Limit(), address);
   const bool value_ok = ParseHex(value_, 0xFF, value);
   address_->setStyleSheet(address_ok ? QString() : QStringLiteral("background: #fcc"));
   value_->setStyleSheet(value_ok ? QString() : QStringLiteral("background: #fcc"));
   if (!address_ok || !value_ok || machine_ == nullptr || !write_->isEnabled()) return;
-  emit edited(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+  if (space_ == Vram) {
+    emit editedVram(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+  } else {
+    emit edited(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+  }
 }
 
 }  // namespace tivaloren::qt

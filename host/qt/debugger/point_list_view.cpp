@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -37,20 +38,23 @@ const KindEntry& EntryOf(WatchKind kind) {
 
 QString PointListView::KindText(WatchKind kind) { return QString::fromUtf8(EntryOf(kind).text); }
 
-PointListView::PointListView(DebugSession& session, QWidget* parent)
+PointListView::PointListView(host::MachineSession& session, QWidget* parent)
     : QWidget(parent),
       session_(session),
       table_(new QTableWidget(0, 2, this)),
       kind_(new QComboBox(this)),
       address_(new QLineEdit(this)),
       add_(new QPushButton(QStringLiteral("追加"), this)),
-      delete_(new QPushButton(QStringLiteral("削除"), this)) {
+      delete_(new QPushButton(QStringLiteral("削除"), this)),
+      problem_(new QLabel(this)) {
   table_->setHorizontalHeaderLabels({QStringLiteral("種類"), QStringLiteral("アドレス")});
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (const KindEntry& entry : kKinds) kind_->addItem(QString::fromUtf8(entry.text));
-  address_->setPlaceholderText(QStringLiteral("アドレス (16進)"));
+  address_->setPlaceholderText(QStringLiteral("アドレス: 4010, >4010, LOOP, LOOP+4"));
+  problem_->setWordWrap(true);
+  connect(address_, &QLineEdit::returnPressed, this, &PointListView::Add);
   connect(add_, &QPushButton::clicked, this, &PointListView::Add);
   connect(delete_, &QPushButton::clicked, this, &PointListView::Delete);
   connect(table_, &QTableWidget::cellChanged, this, &PointListView::Toggled);
@@ -62,6 +66,7 @@ PointListView::PointListView(DebugSession& session, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addLayout(fields);
+  layout->addWidget(problem_);
 }
 
 void PointListView::Show() {
@@ -69,29 +74,34 @@ void PointListView::Show() {
   const auto& points = session_.Points();
   table_->setRowCount(static_cast<int>(points.size()));
   for (int row = 0; row < static_cast<int>(points.size()); ++row) {
-    const DebugSession::Point& point = points[row];
+    const host::SessionPoint& point = points[row];
     auto* kind = new QTableWidgetItem(KindText(point.kind));
     kind->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     kind->setCheckState(point.enabled ? Qt::Checked : Qt::Unchecked);
     table_->setItem(row, 0, kind);
-    const QString address = EntryOf(point.kind).has_address
-                                ? QStringLiteral("%1").arg(point.address, 4, 16, QLatin1Char('0')).toUpper()
-                                : QString();
+    QString address = EntryOf(point.kind).has_address
+                          ? QStringLiteral("%1").arg(point.address, 4, 16, QLatin1Char('0')).toUpper()
+                          : QString();
+    if (!point.label_text.empty())
+      address += QStringLiteral(" (%1)").arg(QString::fromStdString(point.label_text));
     table_->setItem(row, 1, new QTableWidgetItem(address));
   }
   filling_ = false;
 }
 
-// An address that is not hex (for a kind that needs one) is marked and nothing is added.
+// An address that cannot be read (for a kind that needs one) is marked, why is said, and nothing
+// is added.
 void PointListView::Add() {
   const KindEntry& entry = kKinds.at(kind_->currentIndex());
-  bool ok = true;
-  unsigned address = 0;
-  if (entry.has_address) address = address_->text().trimmed().remove(QLatin1Char('>')).toUInt(&ok, 16);
-  ok = ok && address <= 0xFFFF;
-  address_->setStyleSheet(ok ? QString() : QStringLiteral("background: #fcc"));
-  if (!ok) return;
-  session_.AddPoint(entry.kind, static_cast<uint16_t>(address));
+  std::string problem;
+  if (entry.has_address) {
+    problem = session_.AddPoint(entry.kind, address_->text().toStdString());
+  } else {
+    session_.AddPointAt(entry.kind, 0);
+  }
+  address_->setStyleSheet(problem.empty() ? QString() : QStringLiteral("background: #fcc"));
+  problem_->setText(problem.empty() ? QString()
+                                    : QStringLiteral("追加できません: ") + QString::fromStdString(problem));
   Show();
 }
 

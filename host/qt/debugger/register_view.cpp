@@ -44,15 +44,24 @@ QString RegisterView::FlagText(uint16_t st) {
   return flags.join(QLatin1Char(' '));
 }
 
-// The items are kept and their texts changed, as this may run inside an item's own change.
-void RegisterView::Show(Machine& machine, bool paused) {
+// The items are kept and their texts changed, as this may run inside an item's own change. A pause
+// whose values differ from the last pause's makes those the ones to compare with.
+void RegisterView::Show(const Machine& machine, bool paused) {
   machine_ = &machine;
   filling_ = true;
+  std::array<uint16_t, kRows> values{};
+  for (int row = 0; row < kRows; ++row)
+    values[row] = row < 16        ? machine.Register(row)
+                  : row == kPcRow ? machine.cpu.PC
+                  : row == kWpRow ? machine.cpu.WP
+                                  : machine.cpu.ST;
+  if (paused && values != at_pause_) {
+    before_ = std::exchange(at_pause_, values);
+    for (int row = 0; row < kRows; ++row) changed_[row] = paused_before_ && values[row] != before_[row];
+    paused_before_ = true;
+  }
   for (int row = 0; row < kRows; ++row) {
-    const uint16_t value = row < 16        ? machine.Register(row)
-                           : row == kPcRow ? machine.cpu.PC
-                           : row == kWpRow ? machine.cpu.WP
-                                           : machine.cpu.ST;
+    const uint16_t value = values[row];
     for (int column = 0; column < 2; ++column)
       if (item(row, column) == nullptr) setItem(row, column, new QTableWidgetItem);
     QTableWidgetItem* number = item(row, 0);
@@ -61,6 +70,9 @@ void RegisterView::Show(Machine& machine, bool paused) {
     QTableWidgetItem* flags = item(row, 1);
     flags->setText(row == kStRow ? FlagText(value) : QString());
     flags->setFlags(flags->flags() & ~Qt::ItemIsEditable);
+    const QBrush mark = paused && changed_[row] ? QBrush(QColor(255, 230, 140)) : QBrush();
+    number->setBackground(mark);
+    flags->setBackground(mark);
   }
   filling_ = false;
 }

@@ -1,8 +1,10 @@
-// R0-R15 (the workspace at WP), PC, WP and ST with its flags spelled out. While the machine is
-// paused a value can be typed over in hex; the window makes the change.
+// R0-R15 (the workspace at WP), PC, WP and ST with its flags spelled out; those that changed since
+// the pause before are marked. While the machine is paused a value can be typed over in hex; the
+// window makes the change.
 #pragma once
 
 #include <QTableWidget>
+#include <array>
 
 #include "machine/machine.h"
 
@@ -19,7 +21,9 @@ class RegisterView : public QTableWidget {
   explicit RegisterView(QWidget* parent = nullptr);
 
   // Shows the machine's registers; editable only when `paused`.
-  void Show(Machine& machine, bool paused);
+  void Show(const Machine& machine, bool paused);
+  // Whether the row's value differs from the one at the pause before this one.
+  bool Changed(int row) const { return changed_[row]; }
   // The flags ST holds, in the order of its bits: "L> A> EQ C OV OP X", absent ones left out.
   static QString FlagText(uint16_t st);
 
@@ -30,7 +34,11 @@ class RegisterView : public QTableWidget {
  private:
   void Edited(int row, int column);
 
-  Machine* machine_ = nullptr;
+  const Machine* machine_ = nullptr;
+  std::array<uint16_t, kRows> at_pause_{};
+  std::array<uint16_t, kRows> before_{};
+  std::array<bool, kRows> changed_{};
+  bool paused_before_ = false;
   bool filling_ = false;
 };
 

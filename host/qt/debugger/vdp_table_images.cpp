@@ -44,9 +44,10 @@ void DrawPattern(QImage& image, const VdpChip& vdp, const VdpTableBases& bases, 
 
 std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp) {
   const uint8_t* list = &vdp.VRAM[VdpTableBasesOf(vdp).sprites];
+  const int count = SpriteCount(list);
   std::vector<SpriteAttributes> sprites;
-  for (int n = 0; n < SpriteCount(list); ++n)
-    sprites.push_back(DecodeSprite(list + 4 * n, LargeSprites(vdp)));
+  sprites.reserve(count);
+  for (int n = 0; n < count; ++n) sprites.push_back(DecodeSprite(list + 4 * n, LargeSprites(vdp)));
   return sprites;
 }
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -63,12 +64,15 @@ QWidget* VdpView::MakeViewer(Viewer viewer, QWidget* below) {
   auto* layout = new QVBoxLayout(page);
   labels_[viewer] = new QLabel(page);
   labels_[viewer]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout->addWidget(labels_[viewer]);
+  // The pictures scroll: the window never grows past a small screen to show them whole.
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidget(labels_[viewer]);
+  scroll->setWidgetResizable(true);
+  layout->addWidget(scroll, below == nullptr ? 1 : 2);
   if (below != nullptr) layout->addWidget(below, 1);
   auto* save = new QPushButton(QStringLiteral("PNGで保存..."), page);
   connect(save, &QPushButton::clicked, this, [this, viewer] { AskAndExport(viewer); });
   layout->addWidget(save, 0, Qt::AlignLeft);
-  if (below == nullptr) layout->addStretch(1);
   return page;
 }
 

@@ -5,8 +5,6 @@ const DebuggerPanel = (() => {
   const KindKeys = ['kindBreakpoint', 'kindRead', 'kindWrite', 'kindAccess', 'kindVram', 'kindVdpRegister',
     'kindReport', 'kindVblank'];
   const Breakpoint = 0;
-  const Flags = [['L>', 0x8000], ['A>', 0x4000], ['EQ', 0x2000], ['C', 0x1000], ['OV', 0x0800], ['OP', 0x0400],
-    ['X', 0x0200]];
   const byId = (id) => document.getElementById(id);
   const hex = (value, digits = 4) => `>${value.toString(16).toUpperCase().padStart(digits, '0')}`;
 
@@ -105,7 +103,7 @@ const DebuggerPanel = (() => {
         cell.textContent = hex(value);
       }
       if (name === 'ST') {
-        row.insertCell().textContent = Flags.filter(([, bit]) => value & bit).map(([flag]) => flag).join(' ') +
+        row.insertCell().textContent = module.statusFlags().filter(([, bit]) => value & bit).map(([flag]) => flag).join(' ') +
           ` M=${value & 15}`;
       } else if (name === 'PC') {
         row.insertCell().textContent = nameOf(value) ?? '';

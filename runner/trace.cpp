@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "cpu/disassembler.h"
+#include "tools/common/terminal_text.h"
 
 namespace tivaloren::runner {
 namespace {
@@ -31,7 +32,7 @@ std::string TraceWriter::Named(const std::string& text) const {
       named += text[i];
       continue;
     }
-    named += *name;
+    named += EscapeControlBytes(*name);
     i += 4;
   }
   return named;
@@ -44,7 +45,8 @@ void TraceWriter::BeforeInstruction(const Machine& machine) {
   const Disassembly line =
       DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
   if (symbols_ != nullptr) {
-    if (const std::string* label = symbols_->NameOf(pc)) std::fprintf(out_, "%s:\n", label->c_str());
+    if (const std::string* label = symbols_->NameOf(pc))
+      std::fprintf(out_, "%s:\n", EscapeControlBytes(*label).c_str());
   }
   std::fprintf(out_, "%04X ", pc);
   for (int i = 0; i < 3; ++i) {

@@ -210,7 +210,8 @@ std::string Machine::SaveState(const std::string& path) const {
 }
 
 std::string Machine::LoadState(const std::string& path) {
-  const FileContents contents = ReadRegularFile(path, SaveStateFileSize() + 1);
+  // Whole: an earlier version's file, or a later one's with more sections, has a size of its own.
+  const FileContents contents = ReadRegularFile(path, LargestLoadableFile);
   if (!contents.problem.empty()) return contents.problem;
   auto snapshot = TakeSnapshot();
   if (std::string problem = DecodeSaveState(contents.bytes, *snapshot); !problem.empty()) return problem;

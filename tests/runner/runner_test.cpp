@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -383,6 +384,16 @@ TEST_F(RunnerTest, LoadStateContinuesWhereSaveStateStopped) {
     EXPECT_EQ(Field(second.output, key), Field(whole.output, key)) << key;
   }
   EXPECT_EQ(Field(second.output, "frames"), "5");
+}
+
+// A state saved by 0.2.0 runs on as it did then: moving_after.json is 0.2.0's dump of this very run.
+TEST_F(RunnerTest, AStateOfTheFirstVersionRunsOnAsBefore) {
+  const std::string data = TIVALOREN_TEST_DATA;
+  const Outcome outcome =
+      Run("--load-state " + data + "/moving_v1.state --instructions 100003 --dump - " + data + "/moving.rom");
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  std::ifstream expected(data + "/moving_after.json", std::ios::binary);
+  EXPECT_EQ(outcome.output, std::string(std::istreambuf_iterator<char>(expected), {}));
 }
 
 TEST_F(RunnerTest, ScreenshotIsBlackWithoutAFrame) {

@@ -5,18 +5,19 @@ namespace tivaloren {
 namespace {
 
 // The top two address bits pick a 16 KB quarter, then the range within it decides. A read and a
-// peek differ only in how they reach the VDP's ports.
+// peek differ only in how they reach the VDP's ports; the bus decodes the read window, the chip the
+// port within it.
 template <typename VdpPort>
 uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
   switch (address >> 14) {
     case 0:
-      return address < 0x1000 ? bus.LowRom[address] : 0;
+      return address < LowRomSize ? bus.LowRom[address] : 0;
     case 1:
-      return ByteOf(bus.RomImage, address - 0x4000);
+      return ByteOf(bus.RomImage, address - RomBase);
     case 2:
-      return (address >= 0x8800 && address < 0x9000) ? vdp_port(address) : 0;
+      return address - VdpReadPorts < VdpPortWindowSize ? vdp_port(address) : 0;
     default:
-      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address & 0xFF) : 0;
+      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address % OnChipRamSize) : 0;
   }
 }
 
@@ -26,15 +27,16 @@ uint8_t Bus::ReadByte(uint16_t address) {
   return ByteAt(*this, address, [this](uint16_t port) { return VdpReadPort(Vdp, port); });
 }
 
-// The data port (even addresses 8C00-8FFF with bit 1 clear) is tested first: it is the usual write
-// outside the workspace.
+// The data port (even addresses of the write window with bit 1 clear) is tested first: it is the
+// usual write outside the workspace.
 void Bus::WriteByte(uint16_t address, uint8_t value) {
-  if ((address & 0xFC03) == 0x8C00) {
+  constexpr unsigned data_port_bits = (0xFFFFu & ~(VdpPortWindowSize - 1)) | VdpControlPortBit | 1u;
+  if ((address & data_port_bits) == VdpWritePorts) {
     VdpWriteData(Vdp, value);
-  } else if (address >= 0x8800 && address < 0x9000) {
+  } else if (address - VdpWritePorts < VdpPortWindowSize) {
     VdpWritePort(Vdp, address, value);
   } else if (InOnChipRam(address)) {
-    ByteOf(OnChipRam, address & 0xFF) = value;
+    ByteOf(OnChipRam, address % OnChipRamSize) = value;
   }
 }
 

@@ -4,13 +4,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "bus/memory_map.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren {
-
-inline constexpr int LowRomSize = 4096;     // 0000-0FFF
-inline constexpr int RomImageSize = 16384;  // 4000-7FFF
-inline constexpr int OnChipRamSize = 256;   // F000-F0F9 and FFFC-FFFF, by the low 8 address bits
 
 inline constexpr unsigned ByteLane = std::endian::native == std::endian::little ? 1 : 0;
 
@@ -24,10 +21,10 @@ inline constexpr unsigned ByteLane = std::endian::native == std::endian::little 
 
 // The low window of the on-chip RAM, where workspaces and most variables lie.
 [[gnu::always_inline]] inline bool InLowOnChipWindow(uint16_t address) {
-  return (address & 0xFFFEu) - 0xF000u < 0xFAu;
+  return (address & 0xFFFEu) - OnChipLowBase < OnChipLowSize;
 }
 [[gnu::always_inline]] inline bool InOnChipRam(uint16_t address) {
-  return static_cast<uint16_t>(address - 0xF000) <= 0xF9 || address >= 0xFFFC;
+  return static_cast<uint16_t>(address - OnChipLowBase) < OnChipLowSize || address >= OnChipHighBase;
 }
 
 // The stores and the VDP as the CPU reaches them. The ROM image and the on-chip RAM keep each word
@@ -56,23 +53,23 @@ struct Bus {
     if (InLowOnChipWindow(address)) [[likely]]
       return OnChipWordAt(address);
     const unsigned even = address & 0xFFFEu;
-    if (even - 0x4000u < 0x4000u) return RomImage[(even - 0x4000u) >> 1];
+    if (even - RomBase < RomImageSize) return RomImage[(even - RomBase) >> 1];
     return ReadWordSlow(static_cast<uint16_t>(even));
   }
 
   [[gnu::always_inline]] uint16_t FetchInstructionWord(uint16_t address) {
-    const unsigned offset = address - 0x4000u;  // an odd address lies in the ROM image with its word
-    if (offset < 0x4000u) [[likely]]
+    const unsigned offset = address - RomBase;  // an odd address lies in the ROM image with its word
+    if (offset < RomImageSize) [[likely]]
       return RomImage[offset >> 1];
     return ReadWord(address);
   }
 
   // The word or byte at an address known to lie in the low on-chip window.
   [[gnu::always_inline]] uint16_t& OnChipWordAt(uint16_t address) {
-    return OnChipRam[((address & 0xFFFEu) - 0xF000u) >> 1];
+    return OnChipRam[((address & 0xFFFEu) - OnChipLowBase) >> 1];
   }
   [[gnu::always_inline]] uint8_t& OnChipByteAt(uint16_t address) {
-    return ByteOf(OnChipRam, address - 0xF000u);
+    return ByteOf(OnChipRam, address - OnChipLowBase);
   }
   [[gnu::always_inline]] void WriteWord(uint16_t address, uint16_t value) {
     if (InLowOnChipWindow(address)) {

@@ -208,12 +208,12 @@ void LoadResetVector(Cpu& cpu);
 // table of the workspace; any other is fetched and dispatched on the checking path, out of line.
 void FetchOutsideRomAndExecute(Cpu& cpu, uint16_t pc);
 
-inline constexpr unsigned DirectFetchRange = 0x4000u - 4;  // offsets of such opcodes from 4000
+inline constexpr unsigned DirectFetchRange = RomImageSize - 4;  // offsets of such opcodes from RomBase
 
 inline void FetchAndExecute(Cpu& cpu) {
   const uint16_t pc = cpu.PC;
   cpu.PC = pc + 2;
-  const unsigned offset = pc - 0x4000u;  // an odd PC lies in the ROM image with its word
+  const unsigned offset = pc - RomBase;  // an odd PC lies in the ROM image with its word
   if (offset >= DirectFetchRange) [[unlikely]] {
     FetchOutsideRomAndExecute(cpu, pc);
     return;
@@ -228,13 +228,13 @@ inline constexpr unsigned DecodedLimit = DirectFetchRange / 2;
 // The decoded word at PC, or nullptr: a word of the ROM image at an even PC runs decoded while the
 // workspace lies on chip. The rotation puts an odd offset's low bit on top, out of range.
 inline const DecodedWord* DecodedWordAtPc(const Cpu& cpu) {
-  const unsigned index = std::rotr(cpu.PC - 0x4000u, 1);
+  const unsigned index = std::rotr(cpu.PC - RomBase, 1);
   return index < cpu.decoded_limit ? &cpu.decoded.words[index] : nullptr;
 }
 
 // The address of a decoded word.
 inline uint16_t DecodedWordAddress(const Cpu& cpu, const DecodedWord& word) {
-  return static_cast<uint16_t>(0x4000 + 2 * (&word - cpu.decoded.words));
+  return static_cast<uint16_t>(RomBase + 2 * (&word - cpu.decoded.words));
 }
 
 // The instructions of the plain loop's group: decoded words where they can run (each runs on to

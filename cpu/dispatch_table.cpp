@@ -71,7 +71,7 @@ const DispatchTables& DispatchTables::Get() {
 // Until a reset loads a WP, the cache holds the first on-chip workspace.
 Cpu::Cpu()
     : CpuRegisters{},
-      cached_wp(0xF000),
+      cached_wp(OnChipLowBase),
       cached_registers(bus.OnChipRam),
       tables(&DispatchTables::Get()),
       flags(Flags),
@@ -89,8 +89,8 @@ const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWo
 }
 
 bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
-  const unsigned offset = (wp & 0xFFFEu) - 0xF000u;
-  if (offset > 0xFAu - 32) return false;
+  const unsigned offset = (wp & 0xFFFEu) - OnChipLowBase;
+  if (offset > OnChipLowSize - 32) return false;
   cpu.cached_wp = wp;
   cpu.cached_registers = &cpu.bus.OnChipRam[offset >> 1];
   return true;
@@ -125,9 +125,9 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
   word.destination_register = (ir >> 6) & 15;
   const uint8_t resolve = cpu.tables->resolve[ir];
   if (resolve & ResolveJump) {
-    const auto target = static_cast<uint16_t>(0x4000 + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
+    const auto target = static_cast<uint16_t>(RomBase + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
     word.operands[0] = target;
-    word.operands[1] = target - 0x4000u <= 2 * DecodedRom::Size;
+    word.operands[1] = target - RomBase <= 2 * DecodedRom::Size;
   } else if (resolve & ResolveShiftCount) {
     word.operands[0] = (ir >> 4) & 15;
     word.operands[1] = 0;

@@ -27,11 +27,13 @@ struct RomFetch {
   static uint16_t FetchFrom(Cpu& cpu) {
     const uint16_t pc = cpu.PC;
     cpu.PC = pc + 2;
-    return cpu.bus.RomImage[(pc - 0x4000u) >> 1];
+    return cpu.bus.RomImage[(pc - RomBase) >> 1];
   }
 };
 
-[[gnu::always_inline]] inline bool ExtensionWordsInRom(const Cpu& cpu) { return cpu.PC - 0x4000u < 0x3FFEu; }
+[[gnu::always_inline]] inline bool ExtensionWordsInRom(const Cpu& cpu) {
+  return cpu.PC - RomBase < RomImageSize - 2u;
+}
 
 // The registers of the instruction being executed. Workspaces normally lie wholly in the low
 // on-chip window, a plain store: there each register is read and written in place. Anywhere else

@@ -65,10 +65,10 @@ bool DataKindMatches(WatchKind kind, bool write) {
 enum class PortEffect { None, Data, Control };
 
 PortEffect PortEffectOf(uint16_t address, bool write) {
-  if (address < 0x8800 || address >= 0x9000 || (address & 1)) return PortEffect::None;
-  const bool write_port = address >= 0x8C00;
+  if (address < VdpReadPorts || address >= VdpPortsEnd || (address & 1)) return PortEffect::None;
+  const bool write_port = address >= VdpWritePorts;
   if (write != write_port) return PortEffect::None;
-  return (address & 2) ? (write ? PortEffect::Control : PortEffect::None) : PortEffect::Data;
+  return (address & VdpControlPortBit) ? (write ? PortEffect::Control : PortEffect::None) : PortEffect::Data;
 }
 
 }  // namespace

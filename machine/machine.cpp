@@ -10,7 +10,8 @@
 namespace tivaloren {
 namespace {
 
-constexpr uint8_t ResetVector[4] = {0xF0, 0x00, 0x40, 0x00};  // WP F000, PC 4000
+constexpr uint8_t ResetVector[4] = {ResetWorkspace >> 8, ResetWorkspace & 0xFF, ResetProgramCounter >> 8,
+                                    ResetProgramCounter & 0xFF};
 
 }  // namespace
 
@@ -164,11 +165,11 @@ void Machine::PokeByte(uint16_t address, uint8_t value) {
   Bus& bus = cpu.bus;
   if (address < LowRomSize) {
     bus.LowRom[address] = value;
-  } else if (address - 0x4000u < 0x4000u) {
-    ByteOf(bus.RomImage, address - 0x4000u) = value;
+  } else if (address - RomBase < RomImageSize) {
+    ByteOf(bus.RomImage, address - RomBase) = value;
     cpu.RefreshDecodedRom();
   } else if (InOnChipRam(address)) {
-    ByteOf(bus.OnChipRam, address & 0xFF) = value;
+    ByteOf(bus.OnChipRam, address % OnChipRamSize) = value;
   }
 }
 

@@ -31,17 +31,17 @@ void WriteControl(VdpChip& vdp, uint8_t value) {
 }  // namespace
 
 uint8_t VdpReadPort(VdpChip& vdp, uint16_t address) {
-  if (address >= 0x8C00 || (address & 1)) return 0;
+  if (address & 1) return 0;
   return (address & 2) ? ReadStatus(vdp) : ReadData(vdp);
 }
 
 uint8_t VdpPeekPort(const VdpChip& vdp, uint16_t address) {
-  if (address >= 0x8C00 || (address & 1)) return 0;
+  if (address & 1) return 0;
   return (address & 2) ? vdp.VdpStatus : vdp.VRAM[vdp.VDPADD & 0x3FFF];
 }
 
 void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value) {
-  if (address < 0x8C00 || (address & 1)) return;
+  if (address & 1) return;
   if (address & 2) {
     WriteControl(vdp, value);
   } else {

@@ -57,7 +57,8 @@ inline void VdpWriteData(VdpChip& vdp, uint8_t value) {
   ++vdp.VDPADD;
 }
 
-// ports.cpp
+// ports.cpp. The bus decides which window an address lies in and passes reads of the read window
+// and writes to the write window; the chip acts on even addresses, bit 1 choosing the port.
 uint8_t VdpReadPort(VdpChip& vdp, uint16_t address);
 void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value);
 void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value);

@@ -67,8 +67,8 @@ void PowerOnWith(Bench& bench, std::span<const uint8_t> image) {
 void SetStartState(Machine& machine, const uint8_t* header) {
   machine.Reset();
   for (uint8_t reg = 0; reg < 8; ++reg) {
-    machine.cpu.bus.WriteByte(0x8C02, header[8 + reg]);
-    machine.cpu.bus.WriteByte(0x8C02, static_cast<uint8_t>(0x80 | reg));
+    machine.cpu.bus.WriteByte(VdpWritePorts | VdpControlPortBit, header[8 + reg]);
+    machine.cpu.bus.WriteByte(VdpWritePorts | VdpControlPortBit, static_cast<uint8_t>(0x80 | reg));
   }
   machine.cpu.PC = WordAt(header, 4);
   machine.cpu.ST = WordAt(header, 6);

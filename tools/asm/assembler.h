@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "bus/memory_map.h"
+
 namespace tivaloren::assembler {
 
-inline constexpr uint16_t RomStart = 0x4000;
-inline constexpr uint32_t RomEnd = 0x8000;  // one past the last ROM byte
+inline constexpr uint16_t RomStart = RomBase;
+inline constexpr uint32_t RomEnd = tivaloren::RomEnd;  // one past the last ROM byte
 
 enum class Severity : uint8_t { Error, Warning };
 

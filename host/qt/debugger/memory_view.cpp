@@ -14,7 +14,7 @@ namespace tivaloren::qt {
 namespace {
 
 constexpr std::array<std::pair<uint16_t, const char*>, 3> kRegions = {
-    {{0xF000, "内蔵RAM"}, {0x4000, "ROM"}, {0x0000, "低位ROM"}}};
+    {{OnChipLowBase, "内蔵RAM"}, {RomBase, "ROM"}, {LowRomBase, "低位ROM"}}};
 
 QString Hex(unsigned value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();

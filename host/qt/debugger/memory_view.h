@@ -36,7 +36,7 @@ class MemoryView : public QWidget {
   void Redraw();
 
   Machine* machine_ = nullptr;
-  uint16_t first_ = 0xF000;
+  uint16_t first_ = OnChipLowBase;
   QPlainTextEdit* dump_;
   QLineEdit* start_;
   QLineEdit* address_;

@@ -159,7 +159,6 @@ constexpr SectionKind Sections[] = {
     {{'V', 'R', 'A', 'M'}, "VRAM", VramSize, VramFields, VramFields},
     {{'F', 'R', 'A', 'M'}, "frame", sizeof Screen::FrameBuffer, FrameFields, FrameFields},
 };
-constexpr unsigned AllSections = (1u << std::size(Sections)) - 1;
 
 // Version 1, as 0.2.0 wrote it: one block that also held the table bases and the renderers'
 // buffers, which are read past.

@@ -21,23 +21,64 @@ uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
   }
 }
 
+// The data port (even addresses of the write window with bit 1 clear) is tested first on the plain
+// path: it is the usual write outside the workspace.
+template <bool DataPortFirst, typename WritePort>
+void WriteByteTo(Bus& bus, uint16_t address, uint8_t value, WritePort write_port) {
+  constexpr unsigned data_port_bits = (0xFFFFu & ~(VdpPortWindowSize - 1)) | VdpControlPortBit | 1u;
+  if (DataPortFirst && (address & data_port_bits) == VdpWritePorts) {
+    VdpWriteData(bus.Vdp, value);
+  } else if (address - VdpWritePorts < VdpPortWindowSize) {
+    write_port(address, value);
+  } else if (InOnChipRam(address)) {
+    ByteOf(bus.OnChipRam, address % OnChipRamSize) = value;
+  }
+}
+
+// A word is two byte accesses at the even address: low byte read first, high byte written first.
+template <typename ReadByteAt>
+uint16_t WordOfBytes(uint16_t word_address, ReadByteAt read) {
+  const uint8_t low = read(static_cast<uint16_t>(word_address + 1));
+  const uint8_t high = read(word_address);
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+template <typename WriteByteAt>
+void BytesOfWord(uint16_t word_address, uint16_t value, WriteByteAt write) {
+  write(word_address, static_cast<uint8_t>(value >> 8));
+  write(static_cast<uint16_t>(word_address + 1), static_cast<uint8_t>(value));
+}
+
 }  // namespace
 
 uint8_t Bus::ReadByte(uint16_t address) {
   return ByteAt(*this, address, [this](uint16_t port) { return VdpReadPort(Vdp, port); });
 }
 
-// The data port (even addresses of the write window with bit 1 clear) is tested first: it is the
-// usual write outside the workspace.
 void Bus::WriteByte(uint16_t address, uint8_t value) {
-  constexpr unsigned data_port_bits = (0xFFFFu & ~(VdpPortWindowSize - 1)) | VdpControlPortBit | 1u;
-  if ((address & data_port_bits) == VdpWritePorts) {
-    VdpWriteData(Vdp, value);
-  } else if (address - VdpWritePorts < VdpPortWindowSize) {
-    VdpWritePort(Vdp, address, value);
-  } else if (InOnChipRam(address)) {
-    ByteOf(OnChipRam, address % OnChipRamSize) = value;
-  }
+  WriteByteTo<true>(*this, address, value,
+                    [this](uint16_t port, uint8_t byte) { VdpWritePort(Vdp, port, byte); });
+}
+
+uint8_t Bus::ReadByteWatched(uint16_t address, VdpPortObserver& observer) {
+  return ByteAt(*this, address,
+                [this, &observer](uint16_t port) { return VdpReadPortWatched(Vdp, port, observer); });
+}
+
+void Bus::WriteByteWatched(uint16_t address, uint8_t value, VdpPortObserver& observer) {
+  WriteByteTo<false>(*this, address, value, [this, &observer](uint16_t port, uint8_t byte) {
+    VdpWritePortWatched(Vdp, port, byte, observer);
+  });
+}
+
+uint16_t Bus::ReadWordWatched(uint16_t address, VdpPortObserver& observer) {
+  return WordOfBytes(address & 0xFFFE,
+                     [this, &observer](uint16_t a) { return ReadByteWatched(a, observer); });
+}
+
+void Bus::WriteWordWatched(uint16_t address, uint16_t value, VdpPortObserver& observer) {
+  BytesOfWord(address & 0xFFFE, value,
+              [this, &observer](uint16_t a, uint8_t byte) { WriteByteWatched(a, byte, observer); });
 }
 
 // As ReadByte, with the VDP's ports peeked.
@@ -51,14 +92,11 @@ uint16_t Bus::PeekWord(uint16_t address) const {
 }
 
 uint16_t Bus::ReadWordSlow(uint16_t word_address) {
-  const uint8_t low = ReadByte(word_address + 1);
-  const uint8_t high = ReadByte(word_address);
-  return static_cast<uint16_t>(high << 8 | low);
+  return WordOfBytes(word_address, [this](uint16_t a) { return ReadByte(a); });
 }
 
 void Bus::WriteWordSlow(uint16_t word_address, uint16_t value) {
-  WriteByte(word_address, static_cast<uint8_t>(value >> 8));
-  WriteByte(word_address + 1, static_cast<uint8_t>(value));
+  BytesOfWord(word_address, value, [this](uint16_t a, uint8_t byte) { WriteByte(a, byte); });
 }
 
 }  // namespace tivaloren

@@ -40,6 +40,12 @@ struct Bus {
   void WriteByte(uint16_t address, uint8_t value);
   uint16_t ReadWordSlow(uint16_t word_address);
   void WriteWordSlow(uint16_t word_address, uint16_t value);
+  // As ReadByte, WriteByte and ReadWord/WriteWord, telling observer what the VDP did with each
+  // byte that reached its ports (the debugger's path).
+  uint8_t ReadByteWatched(uint16_t address, VdpPortObserver& observer);
+  void WriteByteWatched(uint16_t address, uint8_t value, VdpPortObserver& observer);
+  uint16_t ReadWordWatched(uint16_t address, VdpPortObserver& observer);
+  void WriteWordWatched(uint16_t address, uint16_t value, VdpPortObserver& observer);
   // A byte or word as a read would give it, without touching the VDP's state (for tracing, dumps
   // and debuggers).
   uint8_t PeekByte(uint16_t address) const;

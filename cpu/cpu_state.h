@@ -48,11 +48,35 @@ inline constexpr uint16_t StInterruptMask = 0x000F;
 // 4,096 one-bit CRU output cells; nothing reads them back and no reset clears them.
 inline constexpr int CruBitCount = 4096;
 
-// Every handler exists for two paths. On the direct path the loop has made sure that the
+// Every handler exists for three paths. On the direct path the loop has made sure that the
 // workspace lies wholly in the on-chip RAM (the cached one) and that the instruction's extension
 // words lie in the ROM image, so the handler checks neither; on the checking path it finds out
-// itself. A form that gains nothing uses one handler for both.
-enum class Path : uint8_t { Checking, Direct };
+// itself. A form that gains nothing uses one handler for both. The observed path is the
+// debugger's: the same handler, with a workspace view that tells the CPU's AccessObserver of
+// every register and memory access it makes.
+enum class Path : uint8_t { Checking, Direct, Observed };
+
+// A data access as the observed path reports it. Instruction fetches and extension words are not
+// data; an X's read of its target is.
+struct Access {
+  uint16_t address;  // a byte's own address, or a word's even address
+  uint16_t value;    // the byte or word read or written
+  uint8_t width;     // 1 or 2 bytes
+  bool write;
+  int8_t register_number;  // 0-15 for a register of the workspace at WP then, -1 for memory
+
+  friend bool operator==(const Access&, const Access&) = default;
+};
+
+// Told of each access in the order the instruction makes it (a read once it is made, a write once
+// it is made), and, as a VdpPortObserver, of what the VDP did with each byte that reached its ports.
+class AccessObserver : public VdpPortObserver {
+ public:
+  virtual void Accessed(const Access& access) = 0;
+
+ protected:
+  ~AccessObserver() = default;
+};
 
 // Decoded ROM words know one addressing mode more than the instruction word: a symbolic operand
 // (mode 2, register 0) whose address lies in the on-chip RAM, resolved when the word is decoded.
@@ -69,6 +93,7 @@ inline constexpr uint8_t ResolveShiftCount = 8;
 struct DispatchTables {
   InstructionHandler checking[65536];
   InstructionHandler direct[65536];
+  InstructionHandler observed[65536];
   // For words in the ROM image: the handler of the decoded word.
   DecodedHandler decoded[65536];
   // What decoding a word must resolve: a jump's target, a shift's count field, a symbolic operand's
@@ -186,6 +211,8 @@ struct Cpu : CpuRegisters {
   const DispatchTables* tables;
   RunGroup group;
   ReportSink* reports = nullptr;
+  // The observed path's observer, set only while it runs.
+  AccessObserver* observer = nullptr;
   // A copy of the flag tables in every CPU: handlers reach them through the CPU they already hold,
   // one host instruction less per flag update than a table elsewhere in a position-independent build.
   FlagTables flags;
@@ -268,6 +295,10 @@ inline void RunGroupDecoded(Cpu& cpu) {
   --cpu.group.left;
   return nullptr;
 }
+
+// One instruction on the observed path, telling observer of its accesses; as ExecuteInstruction
+// otherwise. The observer is the CPU's only while it runs.
+void ExecuteObserved(Cpu& cpu, AccessObserver& observer);
 
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its
 // target, IR already holds it and nothing is fetched.

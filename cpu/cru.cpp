@@ -32,60 +32,66 @@ void SetTransferFlags(Cpu& cpu, uint16_t value, unsigned count) {
 }
 
 // 1 to 8 bits move a byte, 9 to 16 a word; the flags come from the whole operand.
-template <unsigned Ts>
+template <unsigned Ts, Path P>
 [[gnu::flatten]] void LoadCommunicationRegister(unsigned ir, Cpu& cpu) {
-  WithWorkspace<Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
-    const uint16_t value = count <= 8 ? cpu.bus.ReadByte(address) : cpu.bus.ReadWord(address);
-    for (unsigned i = 0; i < count; ++i) {
-      WriteCruBit(cpu, static_cast<uint16_t>(CruBase(ws) + i), (value >> i) & 1);
-    }
+    const uint16_t value = count <= 8 ? ws.ReadMemoryByte(address) : ws.ReadMemoryWord(address);
+    const uint16_t base = CruBase(ws);
+    for (unsigned i = 0; i < count; ++i) WriteCruBit(cpu, static_cast<uint16_t>(base + i), (value >> i) & 1);
     SetTransferFlags(cpu, value, count);
   });
 }
 
 // The operand is written without being read first; bits at and above the count are 0.
-template <unsigned Ts>
+template <unsigned Ts, Path P>
 [[gnu::flatten]] void StoreCommunicationRegister(unsigned ir, Cpu& cpu) {
-  WithWorkspace<Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
+    const uint16_t base = CruBase(ws);
     uint16_t value = 0;
     for (unsigned i = 0; i < count; ++i) {
-      if (ReadCruBit(static_cast<uint16_t>(CruBase(ws) + i))) value |= static_cast<uint16_t>(1u << i);
+      if (ReadCruBit(static_cast<uint16_t>(base + i))) value |= static_cast<uint16_t>(1u << i);
     }
     if (count <= 8) {
-      cpu.bus.WriteByte(address, static_cast<uint8_t>(value));
+      ws.WriteMemoryByte(address, static_cast<uint8_t>(value));
     } else {
-      cpu.bus.WriteWord(address, value);
+      ws.WriteMemoryWord(address, value);
     }
     SetTransferFlags(cpu, value, count);
   });
 }
 
-}  // namespace
-
-void OpSBO(unsigned ir, Cpu& cpu) {
-  WithWorkspace(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 1); });
+template <Path P>
+void SetBitToOne(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 1); });
 }
 
-void OpSBZ(unsigned ir, Cpu& cpu) {
-  WithWorkspace(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 0); });
+template <Path P>
+void SetBitToZero(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 0); });
 }
 
-void OpTB(unsigned ir, Cpu& cpu) {
-  WithWorkspace(cpu, [&cpu, ir](const auto& ws) {
+template <Path P>
+void TestBit(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) {
     const bool bit = ReadCruBit(BitAddress(ws, ir)) != 0;
     cpu.ST = (cpu.ST & ~StEqual) | (bit ? StEqual : 0);
   });
 }
 
+}  // namespace
+
+constinit const RegisterHandlers OpSBO =
+    OnBothPaths<1>({SetBitToOne<Path::Checking>}, {SetBitToOne<Path::Observed>});
+constinit const RegisterHandlers OpSBZ =
+    OnBothPaths<1>({SetBitToZero<Path::Checking>}, {SetBitToZero<Path::Observed>});
+constinit const RegisterHandlers OpTB = OnBothPaths<1>({TestBit<Path::Checking>}, {TestBit<Path::Observed>});
 constinit const SourceHandlers OpLDCR =
-    OnBothPaths<4>({LoadCommunicationRegister<0>, LoadCommunicationRegister<1>, LoadCommunicationRegister<2>,
-                    LoadCommunicationRegister<3>});
+    PerSourceMode([]<unsigned Ts, Path P> { return &LoadCommunicationRegister<Ts, P>; });
 constinit const SourceHandlers OpSTCR =
-    OnBothPaths<4>({StoreCommunicationRegister<0>, StoreCommunicationRegister<1>,
-                    StoreCommunicationRegister<2>, StoreCommunicationRegister<3>});
+    PerSourceMode([]<unsigned Ts, Path P> { return &StoreCommunicationRegister<Ts, P>; });
 
 }  // namespace tivaloren

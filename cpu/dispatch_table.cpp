@@ -44,12 +44,14 @@ uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
 void Build(DispatchTables& tables) {
   for (InstructionHandler& entry : tables.checking) entry = IllegalOpcode;
   for (InstructionHandler& entry : tables.direct) entry = IllegalOpcode;
+  for (InstructionHandler& entry : tables.observed) entry = IllegalOpcode;
   for (DecodedHandler& entry : tables.decoded) entry = RunDirectHandler;
   for (const InstructionInfo& info : InstructionSet()) {
     for (uint32_t word = info.opcode; word < info.opcode + FormatSpan(info.format); ++word) {
       const auto w = static_cast<uint16_t>(word);
       tables.checking[word] = info.handler.For(w, Path::Checking);
       tables.direct[word] = info.handler.For(w, Path::Direct);
+      tables.observed[word] = info.handler.For(w, Path::Observed);
       if (const DecodedHandler decoded = info.handler.DecodedFor(w)) tables.decoded[word] = decoded;
       tables.resolve[word] = ResolveBits(info, w);
     }
@@ -155,6 +157,19 @@ void FetchOutsideRomAndExecute(Cpu& cpu, uint16_t pc) {
   const uint16_t ir = cpu.bus.ReadWord(pc);
   cpu.IR = ir;
   cpu.tables->checking[ir](ir, cpu);
+}
+
+// The opcode fetch is no data access, but a fetch from a VDP port still tells what it did there.
+void ExecuteObserved(Cpu& cpu, AccessObserver& observer) {
+  cpu.observer = &observer;
+  if (cpu.ExecutingX == 0) {
+    cpu.WorkspacePointerWritten();
+    const uint16_t pc = cpu.PC;
+    cpu.PC = pc + 2;
+    cpu.IR = cpu.bus.ReadWordWatched(pc, observer);
+  }
+  cpu.tables->observed[cpu.IR](cpu.IR, cpu);
+  cpu.observer = nullptr;
 }
 
 void LoadResetVector(Cpu& cpu) {

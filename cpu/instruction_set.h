@@ -43,28 +43,51 @@ struct PathHandlers {
   std::array<InstructionHandler, N> checking;
   std::array<InstructionHandler, N> direct;
   std::array<DecodedHandler, DecodedVariantCount(N)> decoded = {};
+  std::array<InstructionHandler, N> observed = {};
 };
 
-// For forms that gain nothing from the direct path.
+// For forms that gain nothing from the direct path: the checking handlers serve both plain paths.
 template <size_t N>
-constexpr PathHandlers<N> OnBothPaths(const std::array<InstructionHandler, N>& handlers) {
-  return {handlers, handlers};
+constexpr PathHandlers<N> OnBothPaths(const std::array<InstructionHandler, N>& plain,
+                                      const std::array<InstructionHandler, N>& observed) {
+  return {plain, plain, {}, observed};
+}
+
+// The same for a form with a general source, its handlers made per source mode Ts and path P by
+// handler_for.template operator()<Ts, P>().
+template <typename HandlerFor>
+constexpr PathHandlers<4> PerSourceMode(HandlerFor handler_for) {
+  const auto on = [&]<Path P> {
+    return std::array<InstructionHandler, 4>{
+        handler_for.template operator()<0, P>(), handler_for.template operator()<1, P>(),
+        handler_for.template operator()<2, P>(), handler_for.template operator()<3, P>()};
+  };
+  return OnBothPaths<4>(on.template operator()<Path::Checking>(), on.template operator()<Path::Observed>());
 }
 
 class HandlerChoice {
  public:
   constexpr HandlerChoice(InstructionHandler handler)
-      : checking_(nullptr), direct_(nullptr), decoded_(nullptr), single_(handler), count_(1) {}
+      : checking_(nullptr),
+        direct_(nullptr),
+        observed_(nullptr),
+        decoded_(nullptr),
+        single_(handler),
+        count_(1) {}
   template <size_t N>
   constexpr HandlerChoice(const PathHandlers<N>& handlers)
       : checking_(handlers.checking.data()),
         direct_(handlers.direct.data()),
+        observed_(handlers.observed.data()),
         decoded_(handlers.decoded.data()),
         single_(nullptr),
         count_(N) {}
 
+  // A form with one handler (it makes no data access) uses it on every path.
   InstructionHandler For(uint16_t word, Path path = Path::Checking) const {
-    const InstructionHandler* variants = path == Path::Direct ? direct_ : checking_;
+    const InstructionHandler* variants = path == Path::Direct     ? direct_
+                                         : path == Path::Observed ? observed_
+                                                                  : checking_;
     return variants ? variants[Variant(word)] : single_;
   }
   // nullptr for a form without handlers for decoded words. A symbolic source or destination whose
@@ -98,6 +121,7 @@ class HandlerChoice {
 
   const InstructionHandler* checking_;
   const InstructionHandler* direct_;
+  const InstructionHandler* observed_;
   const DecodedHandler* decoded_;
   InstructionHandler single_;
   size_t count_;

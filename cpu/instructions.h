@@ -10,10 +10,11 @@
 namespace tivaloren {
 
 // Forms with general operands have one handler per addressing-mode combination: index Td * 4 + Ts
-// for two operands, Ts for a general source; each for both paths.
+// for two operands, Ts for a general source; each for every path. Forms that make no data access
+// (the reported controls, illegal words) have one handler for all.
 using TwoOperandHandlers = PathHandlers<16>;
 using SourceHandlers = PathHandlers<4>;
-using RegisterHandlers = PathHandlers<1>;  // immediates, shifts and jumps
+using RegisterHandlers = PathHandlers<1>;  // immediates, shifts, jumps and the other one-word forms
 
 // two_operand.cpp
 extern const TwoOperandHandlers OpSZC;
@@ -72,13 +73,13 @@ extern const RegisterHandlers OpJOP;
 extern const SourceHandlers OpB;
 extern const SourceHandlers OpBL;
 extern const SourceHandlers OpBLWP;
-void OpRTWP(unsigned ir, Cpu& cpu);
+extern const RegisterHandlers OpRTWP;
 extern const SourceHandlers OpX;
 extern const SourceHandlers OpXOP;
-void OpLWPI(unsigned ir, Cpu& cpu);
-void OpLIMI(unsigned ir, Cpu& cpu);
-void OpSTWP(unsigned ir, Cpu& cpu);
-void OpSTST(unsigned ir, Cpu& cpu);
+extern const RegisterHandlers OpLWPI;
+extern const RegisterHandlers OpLIMI;
+extern const RegisterHandlers OpSTWP;
+extern const RegisterHandlers OpSTST;
 void OpIDLE(unsigned ir, Cpu& cpu);
 void OpRSET(unsigned ir, Cpu& cpu);
 void OpCKON(unsigned ir, Cpu& cpu);
@@ -89,9 +90,9 @@ void IllegalOpcode(unsigned ir, Cpu& cpu);
 // cru.cpp
 void WriteCruBit(Cpu& cpu, uint16_t address, unsigned value);  // low 12 bits of the address
 unsigned ReadCruBit(uint16_t address);                         // 1 for every address
-void OpSBO(unsigned ir, Cpu& cpu);
-void OpSBZ(unsigned ir, Cpu& cpu);
-void OpTB(unsigned ir, Cpu& cpu);
+extern const RegisterHandlers OpSBO;
+extern const RegisterHandlers OpSBZ;
+extern const RegisterHandlers OpTB;
 extern const SourceHandlers OpLDCR;
 extern const SourceHandlers OpSTCR;
 

@@ -35,10 +35,12 @@ struct RomFetch {
   return cpu.PC - RomBase < RomImageSize - 2u;
 }
 
-// The registers of the instruction being executed. Workspaces normally lie wholly in the low
-// on-chip window, a plain store: there each register is read and written in place. Anywhere else
-// (wrapping at FFFF, the ROM, the VDP ports) each access goes through the bus. A byte access uses
-// the register's exact address: its high byte, or the low one when WP is odd.
+// Handlers reach registers and memory only through a workspace view: Read/Write (and the byte
+// forms) for the registers of the instruction being executed, the Memory ones for everything else.
+// Workspaces normally lie wholly in the low on-chip window, a plain store: there each register is
+// read and written in place. Anywhere else (wrapping at FFFF, the ROM, the VDP ports) each access
+// goes through the bus. A byte access uses the register's exact address: its high byte, or the low
+// one when WP is odd.
 struct OnChipRegisters {
   Cpu& cpu;
   uint16_t* regs;  // the first register's word
@@ -49,6 +51,10 @@ struct OnChipRegisters {
   void Write(unsigned n, uint16_t value) const { regs[n] = value; }
   uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
   void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
+  uint16_t ReadMemoryWord(uint16_t address) const { return cpu.bus.ReadWord(address); }
+  void WriteMemoryWord(uint16_t address, uint16_t value) const { cpu.bus.WriteWord(address, value); }
+  uint8_t ReadMemoryByte(uint16_t address) const { return cpu.bus.ReadByte(address); }
+  void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
 };
 
 template <typename FetchPolicy>
@@ -66,6 +72,56 @@ struct BusWorkspace {
   void Write(unsigned n, uint16_t value) const { cpu.bus.WriteWord(Address(n), value); }
   uint8_t ReadByteOf(unsigned n) const { return cpu.bus.ReadByte(Address(n)); }
   void WriteByteOf(unsigned n, uint8_t value) const { cpu.bus.WriteByte(Address(n), value); }
+  uint16_t ReadMemoryWord(uint16_t address) const { return cpu.bus.ReadWord(address); }
+  void WriteMemoryWord(uint16_t address, uint16_t value) const { cpu.bus.WriteWord(address, value); }
+  uint8_t ReadMemoryByte(uint16_t address) const { return cpu.bus.ReadByte(address); }
+  void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
+};
+
+// The debugger's view, for any workspace: every access goes through the bus's watched accessors
+// (so the observer hears what the VDP did with port bytes) and is told to the observer once made.
+struct ObservedWorkspace {
+  Cpu& cpu;
+  uint16_t wp;
+  AccessObserver& observer;
+
+  static constexpr int8_t Memory = -1;
+
+  uint16_t Fetch() const {
+    const uint16_t word = cpu.bus.ReadWordWatched(cpu.PC, observer);
+    cpu.PC += 2;
+    return word;
+  }
+  uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
+  uint16_t Read(unsigned n) const { return ReadWordAt(Address(n), static_cast<int8_t>(n)); }
+  void Write(unsigned n, uint16_t value) const { WriteWordAt(Address(n), value, static_cast<int8_t>(n)); }
+  uint8_t ReadByteOf(unsigned n) const { return ReadByteAt(Address(n), static_cast<int8_t>(n)); }
+  void WriteByteOf(unsigned n, uint8_t value) const {
+    WriteByteAt(Address(n), value, static_cast<int8_t>(n));
+  }
+  uint16_t ReadMemoryWord(uint16_t address) const { return ReadWordAt(address, Memory); }
+  void WriteMemoryWord(uint16_t address, uint16_t value) const { WriteWordAt(address, value, Memory); }
+  uint8_t ReadMemoryByte(uint16_t address) const { return ReadByteAt(address, Memory); }
+  void WriteMemoryByte(uint16_t address, uint8_t value) const { WriteByteAt(address, value, Memory); }
+
+  uint16_t ReadWordAt(uint16_t address, int8_t n) const {
+    const uint16_t value = cpu.bus.ReadWordWatched(address, observer);
+    observer.Accessed({static_cast<uint16_t>(address & 0xFFFE), value, 2, false, n});
+    return value;
+  }
+  void WriteWordAt(uint16_t address, uint16_t value, int8_t n) const {
+    cpu.bus.WriteWordWatched(address, value, observer);
+    observer.Accessed({static_cast<uint16_t>(address & 0xFFFE), value, 2, true, n});
+  }
+  uint8_t ReadByteAt(uint16_t address, int8_t n) const {
+    const uint8_t value = cpu.bus.ReadByteWatched(address, observer);
+    observer.Accessed({address, value, 1, false, n});
+    return value;
+  }
+  void WriteByteAt(uint16_t address, uint8_t value, int8_t n) const {
+    cpu.bus.WriteByteWatched(address, value, observer);
+    observer.Accessed({address, value, 1, true, n});
+  }
 };
 
 // Makes a word write that a decoded word's handler held back to its end, then hands over the next
@@ -135,10 +191,12 @@ template <bool ExtensionWords = false, typename Body>
 
 // The workspace view of a handler on path P: on the direct path the cached workspace and the ROM
 // image are used without a check.
-template <Path P, bool ExtensionWords, typename Body>
+template <Path P, bool ExtensionWords = false, typename Body>
 [[gnu::always_inline]] inline void WithWorkspaceOn(Cpu& cpu, Body body) {
   if constexpr (P == Path::Direct) {
     body(OnChipWorkspace<RomFetch>{{cpu, cpu.cached_registers, cpu.cached_wp}});
+  } else if constexpr (P == Path::Observed) {
+    body(ObservedWorkspace{cpu, cpu.WP, *cpu.observer});
   } else {
     WithWorkspace<ExtensionWords>(cpu, body);
   }
@@ -182,17 +240,18 @@ uint16_t EffectiveAddressAtRunTime(const Ws& ws, unsigned mode, unsigned n, uint
 
 // The general source of an instruction word (mode in bits 5-4, register in 3-0), resolved with its
 // extension word and increment, for handlers that need only its address.
-template <unsigned Ts>
+template <unsigned Ts, Path P>
 [[gnu::always_inline]] inline uint16_t SourceAddress(Cpu& cpu, unsigned ir) {
   uint16_t address = 0;
-  WithWorkspace<Ts == 2>(cpu,
-                         [&address, ir](const auto& ws) { address = EffectiveAddress<Ts>(ws, ir & 15, 2); });
+  WithWorkspaceOn<P, Ts == 2>(
+      cpu, [&address, ir](const auto& ws) { address = EffectiveAddress<Ts>(ws, ir & 15, 2); });
   return address;
 }
 
-inline uint16_t SourceAddressAtRunTime(Cpu& cpu, unsigned ir) {
+template <Path P>
+uint16_t SourceAddressAtRunTime(Cpu& cpu, unsigned ir) {
   uint16_t address = 0;
-  WithWorkspace<true>(cpu, [&address, ir](const auto& ws) {
+  WithWorkspaceOn<P, true>(cpu, [&address, ir](const auto& ws) {
     address = EffectiveAddressAtRunTime(ws, (ir >> 4) & 3, ir & 15, 2);
   });
   return address;
@@ -204,7 +263,7 @@ template <unsigned Mode, typename Ws>
 [[gnu::always_inline]] inline uint16_t ReadOperandWord(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.Read(n);
   if constexpr (Mode == SymbolicOnChip) return ws.cpu.bus.OnChipWordAt(address);
-  return ws.cpu.bus.ReadWord(address);
+  return ws.ReadMemoryWord(address);
 }
 
 template <unsigned Mode, typename Ws>
@@ -214,10 +273,8 @@ template <unsigned Mode, typename Ws>
     ws.Write(n, value);
   } else if constexpr (Mode == SymbolicOnChip) {
     ws.cpu.bus.OnChipWordAt(address) = value;
-  } else if constexpr (requires { ws.WriteMemoryWord(address, value); }) {
-    ws.WriteMemoryWord(address, value);
   } else {
-    ws.cpu.bus.WriteWord(address, value);
+    ws.WriteMemoryWord(address, value);
   }
 }
 
@@ -225,7 +282,7 @@ template <unsigned Mode, typename Ws>
 [[gnu::always_inline]] inline uint8_t ReadOperandByte(const Ws& ws, unsigned n, uint16_t address) {
   if constexpr (Mode == 0) return ws.ReadByteOf(n);
   if constexpr (Mode == SymbolicOnChip) return ws.cpu.bus.OnChipByteAt(address);
-  return ws.cpu.bus.ReadByte(address);
+  return ws.ReadMemoryByte(address);
 }
 
 template <unsigned Mode, typename Ws>
@@ -236,7 +293,7 @@ template <unsigned Mode, typename Ws>
   } else if constexpr (Mode == SymbolicOnChip) {
     ws.cpu.bus.OnChipByteAt(address) = value;
   } else {
-    ws.cpu.bus.WriteByte(address, value);
+    ws.WriteMemoryByte(address, value);
   }
 }
 

@@ -132,7 +132,9 @@ template <typename Op>
 constexpr SourceHandlers SingleOperandVariants() {
   SourceHandlers handlers = []<std::size_t... Ts>(std::index_sequence<Ts...>) {
     return SourceHandlers{{&SingleOperand<Op, Ts, Path::Checking>...},
-                          {&SingleOperand<Op, Ts, Path::Direct>...}};
+                          {&SingleOperand<Op, Ts, Path::Direct>...},
+                          {},
+                          {&SingleOperand<Op, Ts, Path::Observed>...}};
   }
   (std::make_index_sequence<4>());
   handlers.decoded = []<std::size_t... Ts>(std::index_sequence<Ts...>) {
@@ -146,7 +148,7 @@ constexpr SourceHandlers SingleOperandVariants() {
 // workspace, where only the bus knows what is there.
 template <typename Ws>
 uint16_t ReadLowHalf(const Ws& ws, unsigned d) {
-  return d < 15 ? ws.Read(d + 1) : ws.cpu.bus.ReadWord(ws.Address(16));
+  return d < 15 ? ws.Read(d + 1) : ws.ReadMemoryWord(ws.Address(16));
 }
 
 template <typename Ws>
@@ -154,23 +156,23 @@ void WriteLowHalf(const Ws& ws, unsigned d, uint16_t value) {
   if (d < 15) {
     ws.Write(d + 1, value);
   } else {
-    ws.cpu.bus.WriteWord(ws.Address(16), value);
+    ws.WriteMemoryWord(ws.Address(16), value);
   }
 }
 
 // The general source and the register in bits 9-6, for MPY and DIV.
-template <unsigned Ts, typename Body>
+template <unsigned Ts, Path P, typename Body>
 [[gnu::always_inline]] inline void WithSourceAndRegister(Cpu& cpu, unsigned ir, Body body) {
-  WithWorkspace<Ts == 2>(cpu, [=](const auto& ws) {
+  WithWorkspaceOn<P, Ts == 2>(cpu, [=](const auto& ws) {
     const unsigned ns = ir & 15;
     const uint16_t source = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
     body(ws, source, (ir >> 6) & 15);
   });
 }
 
-template <unsigned Ts>
+template <unsigned Ts, Path P>
 [[gnu::flatten]] void Mpy(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts>(cpu, ir, [](const auto& ws, uint16_t m, unsigned d) {
+  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t m, unsigned d) {
     const uint32_t product = uint32_t{ws.Read(d)} * m;
     ws.Write(d, static_cast<uint16_t>(product >> 16));
     WriteLowHalf(ws, d, static_cast<uint16_t>(product));
@@ -178,9 +180,9 @@ template <unsigned Ts>
 }
 
 // A divisor not above the high half (zero included) only sets OV: the quotient would not fit.
-template <unsigned Ts>
+template <unsigned Ts, Path P>
 [[gnu::flatten]] void Div(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts>(cpu, ir, [](const auto& ws, uint16_t divisor, unsigned d) {
+  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t divisor, unsigned d) {
     const uint16_t high = ws.Read(d);
     if (divisor <= high) {
       SetOverflow(ws.cpu, true);
@@ -258,8 +260,10 @@ template <typename Shift>
 
 template <typename Shift>
 constexpr RegisterHandlers ShiftVariants() {
-  return {
-      {&ShiftHandler<Shift, Path::Checking>}, {&ShiftHandler<Shift, Path::Direct>}, {&ShiftDecoded<Shift>}};
+  return {{&ShiftHandler<Shift, Path::Checking>},
+          {&ShiftHandler<Shift, Path::Direct>},
+          {&ShiftDecoded<Shift>},
+          {&ShiftHandler<Shift, Path::Observed>}};
 }
 
 }  // namespace
@@ -274,8 +278,8 @@ constinit const SourceHandlers OpINC = SingleOperandVariants<Increment>();
 constinit const SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
 constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
-constinit const SourceHandlers OpMPY = OnBothPaths<4>({Mpy<0>, Mpy<1>, Mpy<2>, Mpy<3>});
-constinit const SourceHandlers OpDIV = OnBothPaths<4>({Div<0>, Div<1>, Div<2>, Div<3>});
+constinit const SourceHandlers OpMPY = PerSourceMode([]<unsigned Ts, Path P> { return &Mpy<Ts, P>; });
+constinit const SourceHandlers OpDIV = PerSourceMode([]<unsigned Ts, Path P> { return &Div<Ts, P>; });
 constinit const RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
 constinit const RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
 constinit const RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();

@@ -130,7 +130,9 @@ template <typename Op, bool Byte>
 constexpr TwoOperandHandlers TwoOperandVariants() {
   TwoOperandHandlers handlers = []<std::size_t... I>(std::index_sequence<I...>) {
     return TwoOperandHandlers{{&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Checking>...},
-                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...}};
+                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Direct>...},
+                              {},
+                              {&TwoOperand<Op, Byte, I & 3, (I >> 2), Path::Observed>...}};
   }
   (std::make_index_sequence<16>());
   handlers.decoded = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -156,7 +158,10 @@ constexpr SourceHandlers RegisterDestinationVariants() {
   return {{&RegisterDestination<Op, 0, Path::Checking>, &RegisterDestination<Op, 1, Path::Checking>,
            &RegisterDestination<Op, 2, Path::Checking>, &RegisterDestination<Op, 3, Path::Checking>},
           {&RegisterDestination<Op, 0, Path::Direct>, &RegisterDestination<Op, 1, Path::Direct>,
-           &RegisterDestination<Op, 2, Path::Direct>, &RegisterDestination<Op, 3, Path::Direct>}};
+           &RegisterDestination<Op, 2, Path::Direct>, &RegisterDestination<Op, 3, Path::Direct>},
+          {},
+          {&RegisterDestination<Op, 0, Path::Observed>, &RegisterDestination<Op, 1, Path::Observed>,
+           &RegisterDestination<Op, 2, Path::Observed>, &RegisterDestination<Op, 3, Path::Observed>}};
 }
 
 // COC and CZC change EQ alone.
@@ -234,7 +239,10 @@ template <typename Op>
 
 template <typename Op>
 constexpr RegisterHandlers ImmediateVariants() {
-  return {{&Immediate<Op, Path::Checking>}, {&Immediate<Op, Path::Direct>}, {&ImmediateDecoded<Op>}};
+  return {{&Immediate<Op, Path::Checking>},
+          {&Immediate<Op, Path::Direct>},
+          {&ImmediateDecoded<Op>},
+          {&Immediate<Op, Path::Observed>}};
 }
 
 }  // namespace

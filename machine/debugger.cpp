@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "cpu/instruction_set.h"
-#include "machine/data_accesses.h"
 
 namespace tivaloren {
 namespace {
@@ -14,31 +13,12 @@ namespace {
 // replay, so the history re-creates it exactly.
 constexpr uint64_t XChainLimit = uint64_t{1} << 32;
 
-bool IsBranchAndLink(uint16_t word) { return (word & 0xFFC0) == 0x0680; }
-// The calls step over treats as one step: BL, BLWP and XOP.
-bool IsCall(uint16_t word) {
-  return IsBranchAndLink(word) || (word & 0xFFC0) == 0x0400 || (word & 0xFC00) == 0x2C00;
-}
+constexpr size_t MaxRecordedAccesses = 256;
 
-// Words of the instruction, extension words included.
-int InstructionWords(uint16_t word) {
+// The calls step over treats as one step.
+bool IsCall(uint16_t word) {
   const InstructionInfo* info = FindInstruction(word);
-  if (info == nullptr) return 1;
-  const int source = ((word >> 4) & 3) == 2 ? 1 : 0;
-  switch (info->format) {
-    case InstructionFormat::TwoOperand:
-      return 1 + source + (((word >> 10) & 3) == 2 ? 1 : 0);
-    case InstructionFormat::RegisterSource:
-    case InstructionFormat::Xop:
-    case InstructionFormat::CruMultiple:
-    case InstructionFormat::SingleOperand:
-      return 1 + source;
-    case InstructionFormat::Immediate:
-    case InstructionFormat::ImmediateOnly:
-      return 2;
-    default:
-      return 1;
-  }
+  return info != nullptr && (info->mnemonic == "BL" || info->mnemonic == "BLWP" || info->mnemonic == "XOP");
 }
 
 PauseEvent MakeEvent(PauseCause cause, const DebugPoint* point, uint16_t address, uint16_t value,
@@ -60,32 +40,41 @@ bool DataKindMatches(WatchKind kind, bool write) {
   return kind == WatchKind::DataAccess || kind == (write ? WatchKind::DataWrite : WatchKind::DataRead);
 }
 
-// What the port decoding does with a byte access: the data port steps the VRAM address on, a
-// control write shifts a byte into it.
-enum class PortEffect { None, Data, Control };
+bool InRange(const DebugPoint& point, uint16_t address) {
+  return address >= point.address && address <= point.last;
+}
 
-PortEffect PortEffectOf(uint16_t address, bool write) {
-  if (address < VdpReadPorts || address >= VdpPortsEnd || (address & 1)) return PortEffect::None;
-  const bool write_port = address >= VdpWritePorts;
-  if (write != write_port) return PortEffect::None;
-  return (address & VdpControlPortBit) ? (write ? PortEffect::Control : PortEffect::None) : PortEffect::Data;
+// The largest address each kind takes.
+uint16_t HighestAddress(WatchKind kind) {
+  switch (kind) {
+    case WatchKind::VramWrite:
+      return VramSize - 1;
+    case WatchKind::VdpRegisterWrite:
+      return 7;
+    case WatchKind::RegisterValue:
+      return 15;
+    case WatchKind::Report:
+    case WatchKind::VerticalBlank:
+      return 0;
+    default:
+      return 0xFFFF;
+  }
 }
 
 }  // namespace
 
 // The machine's host while a debugger is attached: it passes reports, frames and yields on to the
-// real host (except while the history is replayed) and notes what a watch needs to see.
-class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
+// real host (except while the history is replayed) and notes what a watch needs to see. As the
+// observed path's observer it hears every access of the instruction running forward.
+class DebuggerEngine final : public MachineHost, public AccessObserver {
  public:
   DebuggerEngine(Machine& machine, DebuggerOptions options)
       : machine_(machine), options_(options), host_(machine.Host()) {
     machine_.SetHost(this);
+    accesses_.reserve(MaxRecordedAccesses);
     PushSnapshot();
   }
-  ~DebuggerEngine() {
-    machine_.cpu.bus.Vdp.watch.observer = nullptr;
-    machine_.SetHost(host_);
-  }
+  ~DebuggerEngine() { machine_.SetHost(host_); }
 
   void ReportMessage(const char* text) override {
     if (replaying_) return;
@@ -99,16 +88,30 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   void YieldTimeSlice() override {
     if (!replaying_ && host_) host_->YieldTimeSlice();
   }
-  void ControlWritten(uint8_t value) override {
-    if (control_count_ < control_bytes_.size()) control_bytes_[control_count_++] = value;
+
+  void Accessed(const Access& access) override {
+    if (accesses_.size() < MaxRecordedAccesses) accesses_.push_back(access);
+    for (const DebugPoint& p : points_) {
+      if (!p.enabled || !WatchesData(p.kind) || !DataKindMatches(p.kind, access.write)) continue;
+      if (!InRange(p, access.address) &&
+          !(access.width == 2 && InRange(p, static_cast<uint16_t>(access.address + 1))))
+        continue;
+      if (p.value && *p.value != access.value) continue;
+      Candidate(p, access);
+    }
+  }
+  void VramWritten(uint16_t address, uint8_t value) override {
+    Matching(WatchKind::VramWrite, address, value, true);
   }
   void RegisterWritten(uint8_t number, uint8_t value) override {
-    if (register_count_ < register_writes_.size()) register_writes_[register_count_++] = {number, value};
+    Matching(WatchKind::VdpRegisterWrite, number, value, true);
   }
 
-  int Add(WatchKind kind, uint16_t address) {
-    points_.push_back({next_id_, kind, address, true});
-    return next_id_++;
+  int Add(DebugPoint point) {
+    if (!Debugger::PointProblem(point).empty()) return 0;
+    point.id = next_id_++;
+    points_.push_back(point);
+    return point.id;
   }
   DebugPoint* Find(int id) {
     auto it = std::find_if(points_.begin(), points_.end(), [id](const DebugPoint& p) { return p.id == id; });
@@ -117,29 +120,28 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   bool Delete(int id) {
     return std::erase_if(points_, [id](const DebugPoint& p) { return p.id == id; }) != 0;
   }
+  void DeleteAll() { points_.clear(); }
   const std::vector<DebugPoint>& Points() const { return points_; }
 
   // Runs until a breakpoint (not at the first instruction), a watch, the machine's own stop, a
-  // pause request or done(pc, word, wp) after an instruction, which then pauses with done_cause.
+  // pause request or done(step) after an instruction, which then pauses with done_cause.
   template <typename Done>
   PauseEvent RunUntil(Done done, PauseCause done_cause) {
     for (bool first = true;; first = false) {
-      const Cpu& cpu = machine_.cpu;
-      const uint16_t pc = cpu.PC;
-      if (const DebugPoint* point = EnabledPoint(WatchKind::Breakpoint, pc); point && !first) {
+      const uint16_t pc = machine_.cpu.PC;
+      if (const DebugPoint* point = BreakpointAt(pc); point && !first) {
         return MakeEvent(PauseCause::Breakpoint, point, pc, 0, pc);
       }
-      const uint16_t word = machine_.PeekWord(pc);
-      const uint16_t wp = cpu.WP;
       Machine::LoopStep step;
       if (std::optional<PauseEvent> watch = ExecuteWatched(step)) return *watch;
       if (step.machine_stop != StopReason::None) return Paused(PauseCause::MachineStop, pc);
-      if (done(pc, word, wp, step)) return Paused(done_cause, pc);
+      if (done(step)) return Paused(done_cause, pc);
       if (pause_requested_.exchange(false)) return Paused(PauseCause::PauseRequested, pc);
     }
   }
 
   PauseEvent StepBack() {
+    accesses_.clear();
     if (position_ == 0 || !ReplayTo(position_ - 1)) return Paused(PauseCause::HistoryStart, machine_.cpu.PC);
     return Paused(PauseCause::StepDone, machine_.cpu.PC);
   }
@@ -147,19 +149,20 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   // Searches the history backwards, one snapshot's stretch at a time, for the last position
   // before the current one where execution stood at an enabled breakpoint.
   PauseEvent RunBack() {
+    accesses_.clear();
     uint64_t end = position_;
     for (size_t i = history_.size(); i-- > 0;) {
       if (history_[i].position >= end) continue;
       std::optional<uint64_t> found;
       Restore(i);
       while (position_ < end) {
-        if (EnabledPoint(WatchKind::Breakpoint, machine_.cpu.PC)) found = position_;
+        if (BreakpointAt(machine_.cpu.PC)) found = position_;
         ReplayOne();
       }
       if (found) {
         ReplayTo(*found);
         const uint16_t pc = machine_.cpu.PC;
-        return MakeEvent(PauseCause::Breakpoint, EnabledPoint(WatchKind::Breakpoint, pc), pc, 0, pc);
+        return MakeEvent(PauseCause::Breakpoint, BreakpointAt(pc), pc, 0, pc);
       }
       end = history_[i].position;
     }
@@ -169,6 +172,7 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
 
   // After an edit, the history up to here stays true; from here on only a new snapshot is.
   void Edited() {
+    accesses_.clear();
     machine_.cpu.WorkspacePointerWritten();
     while (!history_.empty() && history_.back().position >= position_) history_.pop_back();
     PushSnapshot();
@@ -176,6 +180,8 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
 
   void RequestPause() { pause_requested_ = true; }
   uint64_t Position() const { return position_; }
+  uint64_t OldestPosition() const { return history_.empty() ? position_ : history_.front().position; }
+  std::span<const Access> LastAccesses() const { return accesses_; }
 
  private:
   struct HistoryEntry {
@@ -183,117 +189,105 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
     std::unique_ptr<Snapshot> state;
   };
 
-  const DebugPoint* EnabledPoint(WatchKind kind, uint16_t address) const {
+  // A watch that an access of this instruction fired, before its register condition is known.
+  struct Hit {
+    int id;
+    Access access;
+  };
+
+  bool Holds(const std::optional<RegisterCondition>& when) const {
+    return !when || machine_.Register(when->number & 15) == when->value;
+  }
+
+  const DebugPoint* BreakpointAt(uint16_t pc) const {
     for (const DebugPoint& p : points_) {
-      if (p.enabled && p.kind == kind && p.address == address) return &p;
+      if (p.enabled && p.kind == WatchKind::Breakpoint && InRange(p, pc) && Holds(p.when)) return &p;
     }
     return nullptr;
   }
   const DebugPoint* EnabledPoint(WatchKind kind) const {
     for (const DebugPoint& p : points_) {
-      if (p.enabled && p.kind == kind) return &p;
+      if (p.enabled && p.kind == kind && Holds(p.when)) return &p;
     }
     return nullptr;
   }
-  bool Watching(bool (*matches)(WatchKind)) const {
-    return std::any_of(points_.begin(), points_.end(),
-                       [matches](const DebugPoint& p) { return p.enabled && matches(p.kind); });
+
+  // The first hit of each point counts; the first point in list order among one access's.
+  void Candidate(const DebugPoint& point, const Access& access) {
+    for (const Hit& hit : hits_) {
+      if (hit.id == point.id) return;
+    }
+    hits_.push_back({point.id, access});
+  }
+  void Matching(WatchKind kind, uint16_t address, uint8_t value, bool write) {
+    for (const DebugPoint& p : points_) {
+      if (p.enabled && p.kind == kind && InRange(p, address) && (!p.value || *p.value == value))
+        Candidate(p, Access{address, value, 1, write, -1});
+    }
   }
 
   PauseEvent Paused(PauseCause cause, uint16_t instruction_address) const {
     return MakeEvent(cause, nullptr, machine_.cpu.PC, 0, instruction_address);
   }
 
-  // One instruction with the watches that are enabled; the event of the first that fired.
+  PauseEvent Fired(const DebugPoint& point, const Access& access, uint16_t pc) const {
+    PauseEvent event = MakeEvent(PauseCause::Breakpoint, &point, access.address, access.value, pc);
+    event.width = access.width;
+    event.write = access.write;
+    return event;
+  }
+
+  // Whether each register value watch's register holds its value, before the instruction.
+  void NoteRegisterValues() {
+    held_before_.clear();
+    for (const DebugPoint& p : points_) {
+      if (p.kind == WatchKind::RegisterValue)
+        held_before_.push_back(machine_.Register(p.address & 15) == p.value);
+    }
+  }
+
+  const DebugPoint* RegisterValueReached() const {
+    size_t i = 0;
+    for (const DebugPoint& p : points_) {
+      if (p.kind != WatchKind::RegisterValue) continue;
+      const bool held = held_before_[i++];
+      if (p.enabled && !held && machine_.Register(p.address & 15) == p.value && Holds(p.when)) return &p;
+    }
+    return nullptr;
+  }
+
+  // One instruction on the observed path; the event of the first watch that fired.
   std::optional<PauseEvent> ExecuteWatched(Machine::LoopStep& step) {
     const uint16_t pc = machine_.cpu.PC;
     if (history_.empty() || position_ >= history_.back().position + options_.snapshot_interval)
       PushSnapshot();
-    const bool data = Watching(WatchesData);
-    const bool vram = Watching([](WatchKind k) { return k == WatchKind::VramWrite; });
-    const bool vdp = vram || Watching([](WatchKind k) { return k == WatchKind::VdpRegisterWrite; });
-    const DataAccesses accesses = (data || vram) ? PredictDataAccesses(machine_) : DataAccesses{};
-    const DataWatchHit hit = data ? FirstDataWatch(accesses) : DataWatchHit{};
-    const uint16_t read_value = hit.point ? ValueOf(hit.access) : 0;  // a read's value, taken before
-    const uint16_t vdp_address = machine_.cpu.bus.Vdp.VDPADD;
-    control_count_ = register_count_ = 0;
+    accesses_.clear();
+    hits_.clear();
     reported_ = false;
-    if (vdp) machine_.cpu.bus.Vdp.watch.observer = this;
-    step = machine_.StepInLoop(pause_requested_, XChainLimit);
-    machine_.cpu.bus.Vdp.watch.observer = nullptr;
+    NoteRegisterValues();
+    step = machine_.StepInLoop(pause_requested_, XChainLimit, this);
     ++position_;
-    if (hit.point)
-      return Fired(*hit.point, hit.access.address, hit.access.write ? ValueOf(hit.access) : read_value, pc);
-    if (vram) {
-      if (auto event = VramWatch(accesses, vdp_address, pc)) return event;
+    for (const Hit& hit : hits_) {
+      const DebugPoint* p = Find(hit.id);
+      if (Holds(p->when)) return Fired(*p, hit.access, pc);
     }
-    for (size_t i = 0; i < register_count_; ++i) {
-      if (const DebugPoint* p = EnabledPoint(WatchKind::VdpRegisterWrite, register_writes_[i].number))
-        return Fired(*p, register_writes_[i].number, register_writes_[i].value, pc);
+    if (const DebugPoint* p = RegisterValueReached()) {
+      const uint16_t number = p->address & 15;
+      return Fired(*p, Access{number, machine_.Register(number), 2, true, static_cast<int8_t>(number)}, pc);
     }
     if (const DebugPoint* p = EnabledPoint(WatchKind::Report); p && reported_) {
-      PauseEvent event = Fired(*p, machine_.cpu.PC, 0, pc);
+      PauseEvent event = MakeEvent(PauseCause::Breakpoint, p, machine_.cpu.PC, 0, pc);
       event.report = report_;
       return event;
     }
     if (const DebugPoint* p = EnabledPoint(WatchKind::VerticalBlank); p && step.vertical_blank)
-      return Fired(*p, machine_.cpu.PC, 0, pc);
+      return MakeEvent(PauseCause::Breakpoint, p, machine_.cpu.PC, 0, pc);
     return std::nullopt;
   }
 
-  PauseEvent Fired(const DebugPoint& point, uint16_t address, uint16_t value, uint16_t pc) const {
-    return MakeEvent(PauseCause::Breakpoint, &point, address, value, pc);
-  }
-
-  struct DataWatchHit {
-    const DebugPoint* point = nullptr;
-    DataAccess access{};
-  };
-
-  // The first access, in order, that an enabled data watch covers.
-  DataWatchHit FirstDataWatch(const DataAccesses& accesses) const {
-    for (int i = 0; i < accesses.count; ++i) {
-      const DataAccess& a = accesses.list[i];
-      for (const DebugPoint& p : points_) {
-        if (p.enabled && WatchesData(p.kind) && DataKindMatches(p.kind, a.write) && a.Covers(p.address))
-          return {&p, a};
-      }
-    }
-    return {};
-  }
-
-  uint16_t ValueOf(const DataAccess& a) const {
-    return a.size == 2 ? machine_.PeekWord(a.address) : machine_.PeekByte(a.address);
-  }
-
-  // Follows the instruction's port accesses in order from the VRAM address it started with:
-  // data port accesses step it on, control bytes (as the chip saw them) shift into it.
-  std::optional<PauseEvent> VramWatch(const DataAccesses& accesses, uint16_t vdp_address, uint16_t pc) const {
-    size_t control = 0;
-    for (int i = 0; i < accesses.count; ++i) {
-      const DataAccess& a = accesses.list[i];
-      const uint16_t bytes[2] = {a.address, static_cast<uint16_t>(a.address + 1)};
-      // A word is read low byte first and written high byte first.
-      for (int b = 0; b < a.size; ++b) {
-        const uint16_t address = bytes[a.size == 2 && !a.write ? 1 - b : b];
-        switch (PortEffectOf(address, a.write)) {
-          case PortEffect::None:
-            break;
-          case PortEffect::Control:
-            if (control < control_count_)
-              vdp_address = static_cast<uint16_t>(control_bytes_[control++] << 8 | vdp_address >> 8);
-            break;
-          case PortEffect::Data: {
-            const uint16_t vram = vdp_address & 0x3FFF;
-            ++vdp_address;
-            if (!a.write) break;
-            if (const DebugPoint* p = EnabledPoint(WatchKind::VramWrite, vram))
-              return Fired(*p, vram, machine_.cpu.bus.Vdp.VRAM[vram], pc);
-          }
-        }
-      }
-    }
-    return std::nullopt;
+  const DebugPoint* Find(int id) const {
+    auto it = std::find_if(points_.begin(), points_.end(), [id](const DebugPoint& p) { return p.id == id; });
+    return it == points_.end() ? nullptr : &*it;
   }
 
   void PushSnapshot() {
@@ -337,14 +331,9 @@ class DebuggerEngine final : public MachineHost, public VdpWriteObserver {
   bool replaying_ = false;
   bool reported_ = false;
   std::string report_;
-  std::array<uint8_t, 8> control_bytes_{};
-  size_t control_count_ = 0;
-  struct RegisterWrite {
-    uint8_t number;
-    uint8_t value;
-  };
-  std::array<RegisterWrite, 8> register_writes_{};
-  size_t register_count_ = 0;
+  std::vector<Access> accesses_;
+  std::vector<Hit> hits_;
+  std::vector<bool> held_before_;
 };
 
 Debugger::Debugger(Machine& machine, DebuggerOptions options)
@@ -352,7 +341,43 @@ Debugger::Debugger(Machine& machine, DebuggerOptions options)
 
 Debugger::~Debugger() = default;
 
-int Debugger::Add(WatchKind kind, uint16_t address) { return engine_->Add(kind, address); }
+std::string Debugger::PointProblem(const DebugPoint& point) {
+  if (point.last < point.address) return "the range ends before it starts";
+  if (point.last > HighestAddress(point.kind)) {
+    switch (point.kind) {
+      case WatchKind::VramWrite:
+        return "VRAM addresses run from >0000 to >3FFF";
+      case WatchKind::VdpRegisterWrite:
+        return "the VDP registers are numbered 0 to 7";
+      case WatchKind::RegisterValue:
+        return "the registers are numbered 0 to 15";
+      default:
+        return "this kind of point takes no address";
+    }
+  }
+  if (point.kind == WatchKind::RegisterValue && !point.value) return "a register value watch needs a value";
+  if (point.when && point.when->number > 15) return "the registers are numbered 0 to 15";
+  return {};
+}
+
+int Debugger::Add(WatchKind kind, uint16_t address) { return Add(kind, address, address); }
+
+int Debugger::Add(WatchKind kind, uint16_t first, uint16_t last) {
+  DebugPoint point;
+  point.kind = kind;
+  point.address = first;
+  point.last = last;
+  return Add(point);
+}
+
+int Debugger::Add(const DebugPoint& point) { return engine_->Add(point); }
+
+bool Debugger::Replace(const DebugPoint& point) {
+  DebugPoint* existing = engine_->Find(point.id);
+  if (existing == nullptr || !PointProblem(point).empty()) return false;
+  *existing = point;
+  return true;
+}
 
 bool Debugger::SetEnabled(int id, bool enabled) {
   DebugPoint* point = engine_->Find(id);
@@ -361,28 +386,26 @@ bool Debugger::SetEnabled(int id, bool enabled) {
 }
 
 bool Debugger::Delete(int id) { return engine_->Delete(id); }
+void Debugger::DeleteAll() { engine_->DeleteAll(); }
 
 std::vector<DebugPoint> Debugger::Points() const { return engine_->Points(); }
 
 PauseEvent Debugger::Continue() {
-  return engine_->RunUntil([](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) { return false; },
-                           PauseCause::StepDone);
+  return engine_->RunUntil([](const Machine::LoopStep&) { return false; }, PauseCause::StepDone);
 }
 
 PauseEvent Debugger::StepInto() {
-  return engine_->RunUntil([](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) { return true; },
-                           PauseCause::StepDone);
+  return engine_->RunUntil([](const Machine::LoopStep&) { return true; }, PauseCause::StepDone);
 }
 
 PauseEvent Debugger::StepOver() {
   const uint16_t word = machine_.PeekWord(machine_.cpu.PC);
   if (!IsCall(word)) return StepInto();
-  const auto next = static_cast<uint16_t>(machine_.cpu.PC + 2 * InstructionWords(word));
+  const auto next =
+      static_cast<uint16_t>(machine_.cpu.PC + 2 * InstructionWordCount(*FindInstruction(word), word));
   const uint16_t wp = machine_.cpu.WP;
   return engine_->RunUntil(
-      [this, next, wp](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) {
-        return machine_.cpu.PC == next && machine_.cpu.WP == wp;
-      },
+      [this, next, wp](const Machine::LoopStep&) { return machine_.cpu.PC == next && machine_.cpu.WP == wp; },
       PauseCause::StepDone);
 }
 
@@ -392,29 +415,29 @@ PauseEvent Debugger::StepOut() {
   const uint16_t caller_wp = machine_.Register(13);
   const uint16_t caller_pc = machine_.Register(14);
   return engine_->RunUntil(
-      [this, wp, link, caller_wp, caller_pc](uint16_t, uint16_t, uint16_t, const Machine::LoopStep&) {
-        const Cpu& cpu = machine_.cpu;
+      [this, wp, link, caller_wp, caller_pc](const Machine::LoopStep&) {
+        const CpuRegisters& cpu = machine_.cpu;
         return (cpu.WP == wp && cpu.PC == link) || (cpu.WP == caller_wp && cpu.PC == caller_pc);
       },
       PauseCause::StepDone);
 }
 
 PauseEvent Debugger::RunTo(uint16_t address) {
-  return engine_->RunUntil([this, address](uint16_t, uint16_t, uint16_t,
-                                           const Machine::LoopStep&) { return machine_.cpu.PC == address; },
+  return engine_->RunUntil([this, address](const Machine::LoopStep&) { return machine_.cpu.PC == address; },
                            PauseCause::StepDone);
 }
 
 PauseEvent Debugger::RunFrame() {
-  return engine_->RunUntil(
-      [](uint16_t, uint16_t, uint16_t, const Machine::LoopStep& step) { return step.vertical_blank; },
-      PauseCause::FrameDone);
+  return engine_->RunUntil([](const Machine::LoopStep& step) { return step.vertical_blank; },
+                           PauseCause::FrameDone);
 }
 
 PauseEvent Debugger::StepBack() { return engine_->StepBack(); }
 PauseEvent Debugger::RunBack() { return engine_->RunBack(); }
 void Debugger::RequestPause() { engine_->RequestPause(); }
 uint64_t Debugger::Position() const { return engine_->Position(); }
+uint64_t Debugger::OldestPosition() const { return engine_->OldestPosition(); }
+std::span<const Access> Debugger::LastAccesses() const { return engine_->LastAccesses(); }
 
 void Debugger::WriteByte(uint16_t address, uint8_t value) {
   machine_.PokeByte(address, value);
@@ -425,6 +448,11 @@ void Debugger::WriteWord(uint16_t address, uint16_t value) {
   const uint16_t even = address & 0xFFFE;
   machine_.PokeByte(even, static_cast<uint8_t>(value >> 8));
   machine_.PokeByte(even + 1, static_cast<uint8_t>(value));
+  engine_->Edited();
+}
+
+void Debugger::WriteVram(uint16_t address, uint8_t value) {
+  machine_.cpu.bus.Vdp.VRAM[address & (VramSize - 1)] = value;
   engine_->Edited();
 }
 

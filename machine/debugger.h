@@ -1,20 +1,27 @@
-// A debugger attached to one machine: breakpoints, watchpoints, stepping in both directions and
-// edits while paused. It runs the machine through its own loop, one instruction at a time, so the
-// plain loop pays nothing for any of it; detaching (destroying the debugger) leaves the machine as
-// it was, its host included.
+// A debugger attached to one machine: breakpoints, watchpoints on the accesses the CPU really
+// makes, stepping in both directions, edits while paused, and what a front end shows. It runs each
+// instruction forward on the CPU's observed path (the handlers of the plain run with a workspace
+// view that tells the debugger of every register, memory and VDP port access), so a watch fires
+// exactly when the access happens and the plain loop pays nothing for any of it; detaching
+// (destroying the debugger) leaves the machine as it was, its host included.
 //
 // Where a run pauses:
 // - a breakpoint pauses before the instruction at its address executes (PC is that address);
-// - a data read/write watchpoint, a VRAM write watch, a VDP register watch and a report watch
-//   pause right after the instruction that did it (PC is the next instruction);
+// - a data read/write watchpoint, a VRAM write watch, a VDP register watch, a register value watch
+//   and a report watch pause right after the instruction that did it (PC is the next instruction);
 // - a vertical-blank watch pauses right after the scanline tick that raised it.
-// Every call but RequestPause (debug points and edits included) belongs to the thread that runs
-// the machine; RequestPause may come from any thread.
+//
+// A front end sets points by address (it resolves labels itself from the symbol file), runs the
+// commands below, and reads the state while paused through machine() and the readers here. Every
+// call but RequestPause (debug points and edits included) belongs to the thread that runs the
+// machine; RequestPause may come from any thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,21 +30,43 @@
 namespace tivaloren {
 
 enum class WatchKind : uint8_t {
-  Breakpoint,        // address: the instruction's address
-  DataRead,          // address: a byte the CPU reads as data (a word access covers both bytes)
-  DataWrite,         // address: a byte the CPU writes as data
-  DataAccess,        // address: a byte the CPU reads or writes as data
-  VramWrite,         // address: a VRAM address (0000-3FFF) written through the data port
-  VdpRegisterWrite,  // address: the register number 0-7
+  Breakpoint,        // addresses: instructions; pauses before one of them executes
+  DataRead,          // addresses: bytes the CPU reads as data (a word access covers both its bytes)
+  DataWrite,         // addresses: bytes the CPU writes as data
+  DataAccess,        // addresses: bytes the CPU reads or writes as data
+  VramWrite,         // addresses: VRAM addresses (0000-3FFF) written through the data port
+  VdpRegisterWrite,  // addresses: register numbers 0-7
   Report,            // each report; no address
   VerticalBlank,     // each vertical blank; no address
+  RegisterValue,     // address: a register number 0-15 of the workspace at WP; needs a value:
+                     // pauses after an instruction that makes the register equal to it
+};
+
+// Data are the workspace registers and memory operands; an X's read of its target counts,
+// instruction fetches and extension words do not.
+
+// A register of the workspace at WP and the value it must hold.
+struct RegisterCondition {
+  uint8_t number = 0;  // 0-15
+  uint16_t value = 0;
+
+  friend bool operator==(const RegisterCondition&, const RegisterCondition&) = default;
 };
 
 struct DebugPoint {
   int id = 0;
   WatchKind kind = WatchKind::Breakpoint;
-  uint16_t address = 0;
+  uint16_t address = 0;  // the first address of the range
+  uint16_t last = 0;     // the last address of the range, not below address (the same for one)
   bool enabled = true;
+  // Only an access of this value fires: a byte access's byte, a word access's word (VRAM and VDP
+  // register writes are bytes). A register value watch needs it: the value the register must take.
+  std::optional<uint16_t> value;
+  // Only while this register holds its value: for a breakpoint before the instruction, for a
+  // watch after it.
+  std::optional<RegisterCondition> when;
+
+  friend bool operator==(const DebugPoint&, const DebugPoint&) = default;
 };
 
 enum class PauseCause : uint8_t {
@@ -49,15 +78,18 @@ enum class PauseCause : uint8_t {
   MachineStop,     // the machine ended the run itself (an endless X chain)
 };
 
-// Why a run paused. For a watchpoint: the address and value of the access (a byte, or the word a
-// word access moved), the VRAM address and byte, or the register number and value; for a report,
-// its text. instruction_address is the address of the instruction that made the access (for a
-// breakpoint, the one about to execute).
+// Why a run paused. For a watchpoint: the access that fired it (address and value of the byte, or
+// of the word a word access moved, with its width and direction), the VRAM address and byte, the
+// VDP register number and value, or the register number and value; for a report, its text.
+// instruction_address is the address of the instruction that made the access (for a breakpoint,
+// the one about to execute).
 struct PauseEvent {
   PauseCause cause = PauseCause::StepDone;
   DebugPoint point;  // the point that fired, when cause is Breakpoint
   uint16_t address = 0;
   uint16_t value = 0;
+  uint8_t width = 0;  // 1 or 2 for a data watch, 1 for VRAM and VDP registers, 2 for a register value
+  bool write = false;
   uint16_t instruction_address = 0;
   std::string report;
 };
@@ -66,6 +98,15 @@ struct DebuggerOptions {
   uint64_t snapshot_interval = 20000;  // instructions between the snapshots that step back uses
   size_t max_snapshots = 256;          // the oldest are dropped beyond this
 };
+
+// The names of the ST bits a front end shows, from the highest.
+struct StatusFlagName {
+  uint16_t bit;
+  const char* name;
+};
+inline constexpr StatusFlagName StatusFlagNames[] = {
+    {StLogicalGreater, "L>"}, {StArithmeticGreater, "A>"}, {StEqual, "EQ"}, {StCarry, "C"},
+    {StOverflow, "OV"},       {StOddParity, "OP"},         {StXop, "X"}};
 
 class DebuggerEngine;
 
@@ -76,11 +117,19 @@ class Debugger {
   Debugger(const Debugger&) = delete;
   Debugger& operator=(const Debugger&) = delete;
 
-  // Debug points. The id is never reused; Set/Delete return false for an unknown id.
+  // Debug points. Add returns the new point's id, or 0 for a point PointProblem refuses; ids are
+  // never reused. The others return false for an unknown id (or, Replace, a refused point).
   int Add(WatchKind kind, uint16_t address = 0);
+  int Add(WatchKind kind, uint16_t first, uint16_t last);
+  int Add(const DebugPoint& point);       // its id is ignored
+  bool Replace(const DebugPoint& point);  // the point with point.id takes everything else from it
   bool SetEnabled(int id, bool enabled);
   bool Delete(int id);
+  void DeleteAll();
   std::vector<DebugPoint> Points() const;
+  // Why a point cannot be set (a range that ends before it starts, an address out of its kind's
+  // range, a register value watch without a value, a register number above 15), or empty.
+  static std::string PointProblem(const DebugPoint& point);
 
   // Run commands: each returns once the run pauses, and why.
   PauseEvent Continue();
@@ -105,17 +154,33 @@ class Debugger {
   void RequestPause();
 
   // Edits while paused. Each drops the reverse history after the current position, so stepping
-  // back never re-creates a state the edit did not have.
+  // back never re-creates a state the edit did not have, and returns to the edited state.
   void WriteByte(uint16_t address, uint8_t value);  // any store, the ROMs included; never a port
   void WriteWord(uint16_t address, uint16_t value);
-  void SetRegister(unsigned n, uint16_t value);  // R0-R15, in the workspace at WP
+  void WriteVram(uint16_t address, uint8_t value);  // 0000-3FFF; the VDP's address stays
+  void SetRegister(unsigned n, uint16_t value);     // R0-R15, in the workspace at WP
   void SetProgramCounter(uint16_t value);
   void SetWorkspacePointer(uint16_t value);
   void SetStatus(uint16_t value);
 
-  // Top-level instructions executed since the debugger was attached (steps back count down).
+  // What a front end shows while paused: the CPU (PC, WP, ST), R0-R15, memory as the CPU would
+  // read it without touching the VDP, and the VDP (VRAM, registers, status, address).
+  const CpuRegisters& CpuState() const { return machine_.cpu; }
+  uint16_t Register(unsigned n) const { return machine_.Register(n & 15); }
+  uint8_t PeekByte(uint16_t address) const { return machine_.PeekByte(address); }
+  uint16_t PeekWord(uint16_t address) const { return machine_.PeekWord(address); }
+  const VdpChip& Vdp() const { return machine_.cpu.bus.Vdp; }
+  // The data accesses of the last instruction run forward, in the order it made them (at most
+  // 256; an X chain's links included); empty after a step back or an edit.
+  std::span<const Access> LastAccesses() const;
+
+  // The history: top-level instructions executed since the debugger was attached (steps back
+  // count down), and the earliest position StepBack and RunBack can reach.
   uint64_t Position() const;
+  uint64_t OldestPosition() const;
+
   Machine& machine() { return machine_; }
+  const Machine& machine() const { return machine_; }
 
  private:
   Machine& machine_;

@@ -138,7 +138,8 @@ StopReason Machine::Run(RunControl& control, InstructionObserver& observer) {
   });
 }
 
-Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit) {
+Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit,
+                                      AccessObserver* observer) {
   RunGroup& group = cpu.group;
   group.stop_request = &stop_request;
   group.x_chain_limit = x_chain_limit;
@@ -146,7 +147,11 @@ Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uin
   group.left = 1;
   group.cut = 0;
   cpu.WorkspacePointerWritten();
-  FetchAndExecute(cpu);
+  if (observer != nullptr) {
+    ExecuteObserved(cpu, *observer);
+  } else {
+    FetchAndExecute(cpu);
+  }
   group.stop_request = nullptr;
   LoopStep step{.vertical_blank = false, .machine_stop = group.machine_stop};
   if (++timing.line_position < InstructionsPerLine) return step;

@@ -77,11 +77,13 @@ class Machine final : private ReportSink {
   // One top-level instruction as the loop runs it, with its share of the scanline timing (the
   // tick and the yield when the line is full): for a debugger, which decides between
   // instructions whether to go on. stop_request ends an X chain as a run's stop request does.
+  // With an observer the instruction runs on the observed path, which tells it of every access.
   struct LoopStep {
     bool vertical_blank = false;
     StopReason machine_stop = StopReason::None;
   };
-  LoopStep StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit);
+  LoopStep StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit,
+                      AccessObserver* observer = nullptr);
   // One instruction outside the loop; WP may have been set from outside.
   void Step() { ExecuteInstruction(cpu); }
   // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the format check, the warnings-as-errors build, the sanitizer build,
-# then a short round of the fuzz targets.
+# the browser edition in headless Chromium, then a short round of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,6 +13,7 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+bash scripts/test-web.sh
 bash scripts/fuzz.sh 15  # a short round of every fuzz target; longer: bash scripts/fuzz.sh 600
 bash scripts/test-windows.sh
 bash scripts/test-qt.sh

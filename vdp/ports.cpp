@@ -1,58 +1,86 @@
 #include <cstring>
+#include <type_traits>
 
 #include "vdp/vdp.h"
 
 namespace tivaloren {
 namespace {
 
-uint8_t ReadData(VdpChip& vdp) {
-  const uint8_t value = vdp.VRAM[vdp.VDPADD & 0x3FFF];
+// The port logic once for both paths: the plain one passes no observer (Observer is std::nullptr_t,
+// so every notice compiles away), the debugger's passes its own.
+template <typename Observer>
+uint8_t ReadData(VdpChip& vdp, Observer observer) {
+  const uint16_t address = VdpDataAddress(vdp);
+  const uint8_t value = vdp.VRAM[address];
   ++vdp.VDPADD;
+  if constexpr (!std::is_null_pointer_v<Observer>) observer->VramRead(address, value);
   return value;
 }
 
 // The status read is the vertical-blank handshake: it lets the scanline count move on.
-uint8_t ReadStatus(VdpChip& vdp) {
+template <typename Observer>
+uint8_t ReadStatus(VdpChip& vdp, Observer observer) {
   const uint8_t value = vdp.VdpStatus;
   vdp.VdpStatus = 0;
   vdp.FramePending = 0;
+  if constexpr (!std::is_null_pointer_v<Observer>) observer->StatusRead(value);
   return value;
 }
 
 // VDPADD works as a two-byte shift register: each byte enters at the top.
-void WriteControl(VdpChip& vdp, uint8_t value) {
-  if (vdp.watch.observer != nullptr) vdp.watch.observer->ControlWritten(value);
+template <typename Observer>
+void WriteControl(VdpChip& vdp, uint8_t value, Observer observer) {
+  if constexpr (!std::is_null_pointer_v<Observer>) observer->ControlWritten(value);
   vdp.VDPADD = static_cast<uint16_t>(value << 8 | vdp.VDPADD >> 8);
   if (++vdp.LatchCount == 1) return;
-  if (value & 0x80) VdpWriteRegister(vdp, value & 0x07, static_cast<uint8_t>(vdp.VDPADD));
   vdp.LatchCount = 0;
+  if ((value & 0x80) == 0) return;
+  VdpWriteRegister(vdp, value & 0x07, static_cast<uint8_t>(vdp.VDPADD));
+  if constexpr (!std::is_null_pointer_v<Observer>) observer->RegisterWritten(value & 0x07, vdp.VR[value & 7]);
+}
+
+template <typename Observer>
+void WriteData(VdpChip& vdp, uint8_t value, Observer observer) {
+  if constexpr (!std::is_null_pointer_v<Observer>) observer->VramWritten(VdpDataAddress(vdp), value);
+  VdpWriteData(vdp, value);
+}
+
+template <typename Observer>
+uint8_t ReadPort(VdpChip& vdp, uint16_t address, Observer observer) {
+  if (address & 1) return 0;
+  return (address & 2) ? ReadStatus(vdp, observer) : ReadData(vdp, observer);
+}
+
+template <typename Observer>
+void WritePort(VdpChip& vdp, uint16_t address, uint8_t value, Observer observer) {
+  if (address & 1) return;
+  if (address & 2) {
+    WriteControl(vdp, value, observer);
+  } else {
+    WriteData(vdp, value, observer);
+  }
 }
 
 }  // namespace
 
-uint8_t VdpReadPort(VdpChip& vdp, uint16_t address) {
-  if (address & 1) return 0;
-  return (address & 2) ? ReadStatus(vdp) : ReadData(vdp);
+uint8_t VdpReadPort(VdpChip& vdp, uint16_t address) { return ReadPort(vdp, address, nullptr); }
+
+uint8_t VdpReadPortWatched(VdpChip& vdp, uint16_t address, VdpPortObserver& observer) {
+  return ReadPort(vdp, address, &observer);
 }
 
 uint8_t VdpPeekPort(const VdpChip& vdp, uint16_t address) {
   if (address & 1) return 0;
-  return (address & 2) ? vdp.VdpStatus : vdp.VRAM[vdp.VDPADD & 0x3FFF];
+  return (address & 2) ? vdp.VdpStatus : vdp.VRAM[VdpDataAddress(vdp)];
 }
 
-void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value) {
-  if (address & 1) return;
-  if (address & 2) {
-    WriteControl(vdp, value);
-  } else {
-    VdpWriteData(vdp, value);
-  }
+void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value) { WritePort(vdp, address, value, nullptr); }
+
+void VdpWritePortWatched(VdpChip& vdp, uint16_t address, uint8_t value, VdpPortObserver& observer) {
+  WritePort(vdp, address, value, &observer);
 }
 
-void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) {
-  vdp.VR[number & 7] = value;
-  if (vdp.watch.observer != nullptr) vdp.watch.observer->RegisterWritten(number & 7, value);
-}
+void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value) { vdp.VR[number & 7] = value; }
 
 void VdpUpdateTableBases(VdpChip& vdp) {
   vdp.SIT = static_cast<uint16_t>((vdp.VR[2] & 0x0F) * 0x400);

@@ -31,12 +31,15 @@ alignas(16) extern const std::array<uint8_t, 16> PaletteHighBytes;
 
 // For each pattern byte, eight bytes in memory order, 0xFF under each set bit; bit 7 comes first
 // because it is the leftmost pixel. A whole pattern row is then decoded with one 8-byte store.
+// Built with shifts rather than a bit_cast of the byte row, which not every standard library allows
+// in a constant expression.
 inline constexpr std::array<uint64_t, 256> SpreadBits = [] {
   std::array<uint64_t, 256> table{};
   for (unsigned bits = 0; bits < 256; ++bits) {
-    std::array<uint8_t, 8> row{};
-    for (unsigned c = 0; c < 8; ++c) row[c] = (bits >> (7 - c)) & 1 ? 0xFF : 0x00;
-    table[bits] = std::bit_cast<uint64_t>(row);
+    for (unsigned c = 0; c < 8; ++c) {
+      const unsigned byte_shift = std::endian::native == std::endian::little ? c : 7 - c;
+      if ((bits >> (7 - c)) & 1) table[bits] |= uint64_t{0xFF} << (8 * byte_shift);
+    }
   }
   return table;
 }();

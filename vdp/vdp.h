@@ -8,26 +8,19 @@ namespace tivaloren {
 
 inline constexpr int VramSize = 0x4000;
 
-// Told of each byte written to the control port and each register write (a debugger). The data
-// port has no hook: it is the usual VDP write, and a debugger works out its VRAM address itself.
-class VdpWriteObserver {
+// Told what the chip did with each port access on the debugger's path (the *Watched functions):
+// VRAM bytes read and written through the data port with their address, status reads, control
+// bytes and register writes. The plain path tells no one and pays nothing for it.
+class VdpPortObserver {
  public:
-  virtual void ControlWritten(uint8_t value) = 0;
-  virtual void RegisterWritten(uint8_t number, uint8_t value) = 0;
+  virtual void VramRead(uint16_t /*address*/, uint8_t /*value*/) {}
+  virtual void VramWritten(uint16_t /*address*/, uint8_t /*value*/) {}
+  virtual void StatusRead(uint8_t /*value*/) {}
+  virtual void ControlWritten(uint8_t /*value*/) {}
+  virtual void RegisterWritten(uint8_t /*number*/, uint8_t /*value*/) {}
 
  protected:
-  ~VdpWriteObserver() = default;
-};
-
-// Who watches the chip is not its state: a copy starts unwatched, an assignment keeps the
-// watcher of the chip assigned to, and any two compare equal.
-struct VdpObserverSlot {
-  VdpWriteObserver* observer = nullptr;
-
-  VdpObserverSlot() = default;
-  VdpObserverSlot(const VdpObserverSlot&) {}
-  VdpObserverSlot& operator=(const VdpObserverSlot&) { return *this; }
-  friend bool operator==(const VdpObserverSlot&, const VdpObserverSlot&) { return true; }
+  ~VdpPortObserver() = default;
 };
 
 struct VdpChip {
@@ -43,17 +36,19 @@ struct VdpChip {
   uint16_t CT;   // colour table
   uint16_t SAL;  // sprite attribute list
   uint16_t SDT;  // sprite descriptor table
-  VdpObserverSlot watch;
 
   friend bool operator==(const VdpChip&, const VdpChip&) = default;
 };
 
 inline constexpr uint8_t VdpVerticalBlank = 0x80;
 
+// The VRAM address the data port reads or writes next.
+inline uint16_t VdpDataAddress(const VdpChip& vdp) { return vdp.VDPADD & 0x3FFF; }
+
 // A byte to the data port goes to VRAM at the address, which then steps on. Inline: it is the
 // usual VDP write, and the bus takes it without the port decoding.
 inline void VdpWriteData(VdpChip& vdp, uint8_t value) {
-  vdp.VRAM[vdp.VDPADD & 0x3FFF] = value;
+  vdp.VRAM[VdpDataAddress(vdp)] = value;
   ++vdp.VDPADD;
 }
 
@@ -61,6 +56,9 @@ inline void VdpWriteData(VdpChip& vdp, uint8_t value) {
 // and writes to the write window; the chip acts on even addresses, bit 1 choosing the port.
 uint8_t VdpReadPort(VdpChip& vdp, uint16_t address);
 void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value);
+// The same, telling observer what the chip did.
+uint8_t VdpReadPortWatched(VdpChip& vdp, uint16_t address, VdpPortObserver& observer);
+void VdpWritePortWatched(VdpChip& vdp, uint16_t address, uint8_t value, VdpPortObserver& observer);
 void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value);
 void VdpUpdateTableBases(VdpChip& vdp);
 void VdpReset(VdpChip& vdp);

@@ -155,6 +155,28 @@ TEST(Assembler, ListingShowsAddressWordsAndSourceLine) {
             "START >4000 t.asm:2\n");
 }
 
+// A debugger's way from a source line to an address: only lines that place bytes are listed, each
+// with its first byte (after the alignment a word needs); labels alone, EQU and BSS place none.
+TEST(Assembler, LineAddressesGiveEachLineThatPlacesBytesItsFirstByte) {
+  const AssemblyResult result = Assemble("t.asm",
+                                         "* demo\n"
+                                         "START LI R0,>1234\n"
+                                         "      BYTE 1\n"
+                                         "LOOP\n"
+                                         "      DATA 7\n"
+                                         "N     EQU 7\n"
+                                         "      BSS 4\n"
+                                         "      JMP LOOP\n");
+  ASSERT_EQ(Errors(result), "");
+  std::vector<std::pair<int, uint16_t>> lines;
+  for (const LineAddress& placed : result.line_addresses) {
+    EXPECT_EQ(placed.file, "t.asm");
+    lines.emplace_back(placed.line, placed.address);
+  }
+  const std::vector<std::pair<int, uint16_t>> expected = {{2, 0x4000}, {3, 0x4004}, {5, 0x4006}, {8, 0x400C}};
+  EXPECT_EQ(lines, expected);
+}
+
 // Files named by COPY are found beside the file that copies them.
 class CopyTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "machine/debugger.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "support/machine_fixture.h"
@@ -207,6 +208,96 @@ TEST_F(DebuggerTest, DataWatchSeesTheTargetOfAnX) {
   EXPECT_EQ(event.value, 7);
 }
 
+DebugPoint Point(WatchKind kind, uint16_t first, uint16_t last, std::optional<uint16_t> value = {},
+                 std::optional<RegisterCondition> when = {}) {
+  DebugPoint point;
+  point.kind = kind;
+  point.address = first;
+  point.last = last;
+  point.value = value;
+  point.when = when;
+  return point;
+}
+
+struct ConditionCase {
+  const char* name;
+  DebugPoint point;
+  bool fires;            // before the guard: a breakpoint at 400A once R2 is 8
+  uint16_t instruction;  // the instruction that fired it
+  uint16_t r1;           // R1 when it paused
+};
+
+// The loop's routine writes R1 to F020 and counts R1 down from 5.
+TEST_F(DebuggerTest, RangesAndConditionsChooseWhichAccessPauses) {
+  const ConditionCase cases[] = {
+      {"a write inside a range", Point(WatchKind::DataWrite, 0xF01E, 0xF021), true, 0x4010, 5},
+      {"a range beside the write", Point(WatchKind::DataWrite, 0xF022, 0xF03F), false, 0, 0},
+      {"a write of a given value", Point(WatchKind::DataWrite, 0xF020, 0xF020, 3), true, 0x4010, 3},
+      {"a word write seen at its low byte", Point(WatchKind::DataWrite, 0xF021, 0xF021, 4), true, 0x4010, 4},
+      {"a value never written", Point(WatchKind::DataWrite, 0xF020, 0xF021, 0x0400), false, 0, 0},
+      {"a read of a given value", Point(WatchKind::DataRead, 0xF002, 0xF003, 2), true, 0x4010, 2},
+      {"a breakpoint while a register holds a value",
+       Point(WatchKind::Breakpoint, 0x4014, 0x4014, {}, RegisterCondition{1, 1}), true, 0x4014, 1},
+      {"a watch while a register holds a value",
+       Point(WatchKind::DataWrite, 0xF020, 0xF020, {}, RegisterCondition{1, 2}), true, 0x4010, 2},
+      {"a register taking a value", Point(WatchKind::RegisterValue, 1, 1, 3), true, 0x4014, 3},
+  };
+  for (const ConditionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(CallLoop);
+    Debugger& d = Attach();
+    const int guard = d.Add(Point(WatchKind::Breakpoint, 0x400A, 0x400A, {}, RegisterCondition{2, 8}));
+    const int id = d.Add(c.point);
+    ASSERT_NE(id, 0);
+    const PauseEvent event = d.Continue();
+    EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+    EXPECT_EQ(event.point.id, c.fires ? id : guard);
+    if (!c.fires) continue;
+    EXPECT_EQ(event.instruction_address, c.instruction);
+    EXPECT_EQ(Register(1), c.r1);
+  }
+}
+
+TEST_F(DebuggerTest, PointsThatCannotBeSetAreRefusedWithTheReason) {
+  const DebugPoint refused[] = {
+      Point(WatchKind::DataWrite, 0xF020, 0xF01F),
+      Point(WatchKind::VramWrite, 0x3FF0, 0x4000),
+      Point(WatchKind::VdpRegisterWrite, 8, 8),
+      Point(WatchKind::RegisterValue, 1, 1),
+      Point(WatchKind::RegisterValue, 16, 16, 0),
+      Point(WatchKind::Breakpoint, 0x4000, 0x4000, {}, RegisterCondition{16, 0}),
+      Point(WatchKind::Report, 1, 1),
+  };
+  Debugger& d = Attach();
+  for (const DebugPoint& point : refused) {
+    EXPECT_FALSE(Debugger::PointProblem(point).empty());
+    EXPECT_EQ(d.Add(point), 0);
+  }
+  EXPECT_TRUE(d.Points().empty());
+  const int id = d.Add(WatchKind::DataWrite, 0xF020);
+  DebugPoint changed = d.Points()[0];
+  changed.last = 0xF000;
+  EXPECT_FALSE(d.Replace(changed));
+  changed.last = 0xF03F;
+  EXPECT_TRUE(d.Replace(changed));
+  EXPECT_EQ(d.Points()[0].last, 0xF03F);
+  EXPECT_EQ(d.Points()[0].id, id);
+}
+
+// A front end shows what the last instruction read and wrote; a step back forgets it.
+TEST_F(DebuggerTest, LastAccessesAreThoseOfTheInstructionJustRun) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  d.RunTo(0x4010);
+  d.StepInto();  // MOV R1,@>F020
+  const std::vector<Access> expected = {{0xF002, 5, 2, false, 1}, {0xF020, 5, 2, true, -1}};
+  EXPECT_EQ(std::vector<Access>(d.LastAccesses().begin(), d.LastAccesses().end()), expected);
+  d.StepBack();
+  EXPECT_TRUE(d.LastAccesses().empty());
+  EXPECT_EQ(d.OldestPosition(), 0u);
+}
+
 TEST_F(DebuggerTest, VramWatchPausesAfterTheWriteToThatAddress) {
   Load(VdpWrites);
   Debugger& d = Attach();
@@ -290,7 +381,6 @@ TEST_F(DebuggerTest, PlainRunIsUnaffected) {
   EXPECT_EQ(host.yields, plain_host.yields);
   EXPECT_EQ(host.frames_presented, plain_host.frames_presented);
   EXPECT_EQ(machine.Host(), &host);
-  EXPECT_EQ(vdp.watch.observer, nullptr);
 }
 
 }  // namespace

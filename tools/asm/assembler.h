@@ -36,12 +36,20 @@ struct SymbolEntry {
   int line;
 };
 
+// Where a source line placed its first byte: how a debugger goes from a line to an address and back.
+struct LineAddress {
+  std::string file;
+  int line;  // 1-based; inside a macro, the line of its body
+  uint16_t address;
+};
+
 struct AssemblyResult {
-  std::vector<Diagnostic> errors;    // in source order; empty on success
-  std::vector<Diagnostic> warnings;  // in source order; they do not stop the output
-  std::vector<uint8_t> image;        // bytes from 4000 up to the highest byte placed; gaps are 00
-  std::string listing;               // address, words and source line of every line, then the symbols
-  std::vector<SymbolEntry> symbols;  // labels and EQUs, sorted by upper-case name
+  std::vector<Diagnostic> errors;           // in source order; empty on success
+  std::vector<Diagnostic> warnings;         // in source order; they do not stop the output
+  std::vector<uint8_t> image;               // bytes from 4000 up to the highest byte placed; gaps are 00
+  std::string listing;                      // address, words and source line of every line, then the symbols
+  std::vector<SymbolEntry> symbols;         // labels and EQUs, sorted by upper-case name
+  std::vector<LineAddress> line_addresses;  // every line that placed bytes, in the order assembled
 };
 
 // One symbol per line: "NAME >XXXX file.asm:LINE".

@@ -46,6 +46,7 @@ AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
         {symbol.spelling, static_cast<uint16_t>(symbol.value), symbol.file, symbol.line});
   }
   result.listing = std::move(listing_);
+  result.line_addresses = std::move(line_addresses_);
   if (!result.symbols.empty()) result.listing += "\nSymbols\n" + FormatSymbols(result.symbols);
   return result;
 }

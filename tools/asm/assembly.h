@@ -221,6 +221,7 @@ class Assembly {
   std::vector<std::pair<int, Diagnostic>> errors_;  // and warnings, by serial
   size_t error_count_ = 0, warning_count_ = 0;
   std::string listing_;
+  std::vector<LineAddress> line_addresses_;
 };
 
 }  // namespace tivaloren::assembler

@@ -16,6 +16,8 @@ void Assembly::List(bool with_code) {
   const bool words = statement_bytes_.size() % 2 == 0 && statement_start_ % 2 == 0 && mnemonic_ != "BYTE" &&
                      mnemonic_ != "TEXT";
   const size_t per_row = words ? 6 : 5;
+  if (with_code && !listed_value_ && !statement_bytes_.empty() && statement_start_ < MemoryEnd)
+    line_addresses_.push_back({*file_, line_number_, static_cast<uint16_t>(statement_start_)});
   size_t done = 0;
   do {
     std::string code;

@@ -1,0 +1,338 @@
+// What the page's script calls: one session, its machine, the debugger and the assembler, with
+// results as plain JavaScript objects.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <map>
+#include <string>
+
+#include "cpu/cpu_state.h"
+#include "cpu/disassembler.h"
+#include "host/web/vdp_views.h"
+#include "host/web/web_assembler.h"
+#include "host/web/web_session.h"
+#include "tivaloren_version.h"
+
+namespace tivaloren::web {
+namespace {
+
+using emscripten::val;
+
+WebSession& Session() {
+  static WebSession session;
+  return session;
+}
+
+// Labels of the program last assembled, by address, for the disassembly.
+std::map<uint16_t, std::string>& Labels() {
+  static std::map<uint16_t, std::string> labels;
+  return labels;
+}
+
+std::span<const uint8_t> BytesOf(const std::string& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// A copy the page owns: a view into the module's memory would move when the memory grows.
+val CopyToJs(const uint8_t* bytes, size_t size) {
+  return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, bytes)).call<val>("slice");
+}
+
+// "/source/game.asm" -> "game.asm", "/library/vdp.asm" -> "vdp.asm".
+std::string ShownFileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* PauseCauseName(PauseCause cause) {
+  switch (cause) {
+    case PauseCause::Breakpoint:
+      return "point";
+    case PauseCause::PauseRequested:
+      return "pause";
+    case PauseCause::StepDone:
+      return "step";
+    case PauseCause::FrameDone:
+      return "frame";
+    case PauseCause::HistoryStart:
+      return "historyStart";
+    case PauseCause::MachineStop:
+      return "machineStop";
+  }
+  return "pause";
+}
+
+val PointToJs(const WebPoint& point) {
+  val out = val::object();
+  out.set("id", point.id);
+  out.set("kind", static_cast<int>(point.kind));
+  out.set("address", point.address);
+  out.set("enabled", point.enabled);
+  return out;
+}
+
+val EventToJs(const PauseEvent& event) {
+  val out = val::object();
+  out.set("cause", std::string(PauseCauseName(event.cause)));
+  out.set("pointKind", static_cast<int>(event.point.kind));
+  out.set("pointId", event.point.id);
+  out.set("address", event.address);
+  out.set("value", event.value);
+  out.set("instructionAddress", event.instruction_address);
+  out.set("report", event.report);
+  return out;
+}
+
+std::string LoadRom(const std::string& bytes) { return Session().LoadRom(BytesOf(bytes)); }
+void Restart() { Session().Restart(); }
+
+val RunLines(double lines) {
+  const SliceResult slice = Session().RunLines(static_cast<uint64_t>(lines));
+  val out = val::object();
+  out.set("instructions", static_cast<double>(slice.instructions));
+  out.set("frames", static_cast<double>(slice.frames));
+  out.set("paused", slice.paused);
+  if (slice.paused) out.set("event", EventToJs(slice.event));
+  return out;
+}
+
+val RunLimited(double instruction_limit, double frame_limit) {
+  const SliceResult run =
+      Session().RunLimited(static_cast<uint64_t>(instruction_limit), static_cast<uint64_t>(frame_limit));
+  val out = val::object();
+  out.set("instructions", static_cast<double>(run.instructions));
+  out.set("frames", static_cast<double>(run.frames));
+  return out;
+}
+
+val FramePixels() { return CopyToJs(Session().FramePixels(), FrameWidth * FrameHeight * 4); }
+double FrameCount() { return static_cast<double>(Session().FrameCount()); }
+
+val TakeReports() {
+  val out = val::array();
+  for (const FoldedReport& report : Session().TakeReports()) {
+    val entry = val::object();
+    entry.set("text", report.text);
+    entry.set("count", static_cast<double>(report.count));
+    out.call<void>("push", entry);
+  }
+  return out;
+}
+
+val Registers() {
+  const Machine& machine = Session().machine();
+  val out = val::object();
+  out.set("pc", machine.cpu.PC);
+  out.set("wp", machine.cpu.WP);
+  out.set("st", machine.cpu.ST);
+  val r = val::array();
+  for (unsigned n = 0; n < 16; ++n) r.call<void>("push", machine.Register(n));
+  out.set("r", r);
+  return out;
+}
+
+val Memory(int address, int length) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < length; ++i)
+    bytes.push_back(Session().machine().PeekByte(static_cast<uint16_t>(address + i)));
+  return CopyToJs(bytes.data(), bytes.size());
+}
+
+// The VDP's registers and the table addresses they give, as the renderers read them.
+val VdpState() {
+  const VdpChip& vdp = Session().machine().cpu.bus.Vdp;
+  val out = val::object();
+  val registers = val::array();
+  for (const uint8_t value : vdp.VR) registers.call<void>("push", value);
+  out.set("registers", registers);
+  out.set("status", vdp.VdpStatus);
+  out.set("address", vdp.VDPADD);
+  out.set("names", vdp.SIT);
+  out.set("patterns", vdp.PDT);
+  out.set("colours", vdp.CT);
+  out.set("sprites", vdp.SAL);
+  out.set("spritePatterns", vdp.SDT);
+  return out;
+}
+
+val PictureToJs(const VdpPicture& picture) {
+  val out = val::object();
+  out.set("width", picture.width);
+  out.set("height", picture.height);
+  out.set("rgba", CopyToJs(picture.rgba.data(), picture.rgba.size()));
+  return out;
+}
+
+// The debugger's VDP viewers: "names", "patterns", "colours" as pictures, "sprites" as the list.
+val VdpView(const std::string& table) {
+  const Machine& machine = Session().machine();
+  const VdpChip& vdp = machine.cpu.bus.Vdp;
+  if (table == "names") return PictureToJs(NameTablePicture(vdp, machine.screen));
+  if (table == "patterns") return PictureToJs(PatternTablePicture(vdp, machine.screen));
+  if (table == "colours") return PictureToJs(ColourTablePicture(vdp));
+  val sprites = val::array();
+  for (const auto& entry : SpriteList(vdp)) {
+    val bytes = val::array();
+    for (const uint8_t byte : entry) bytes.call<void>("push", byte);
+    sprites.call<void>("push", bytes);
+  }
+  return sprites;
+}
+
+val Vram(int address, int length) {
+  const VdpChip& vdp = Session().machine().cpu.bus.Vdp;
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < length; ++i) bytes.push_back(vdp.VRAM[(address + i) & (VramSize - 1)]);
+  return CopyToJs(bytes.data(), bytes.size());
+}
+
+val Disassemble(int address, int count) {
+  const Machine& machine = Session().machine();
+  val out = val::array();
+  auto at = static_cast<uint16_t>(address);
+  for (int i = 0; i < count; ++i) {
+    const Disassembly line = DisassembleAt(at, [&](uint16_t a) { return machine.PeekWord(a); });
+    val entry = val::object();
+    entry.set("address", at);
+    val words = val::array();
+    for (int w = 0; w < line.words; ++w)
+      words.call<void>("push", machine.PeekWord(static_cast<uint16_t>(at + 2 * w)));
+    entry.set("words", words);
+    entry.set("text", line.text);
+    const auto label = Labels().find(at);
+    if (label != Labels().end()) entry.set("label", label->second);
+    out.call<void>("push", entry);
+    at = static_cast<uint16_t>(at + 2 * line.words);
+  }
+  return out;
+}
+
+val Command(const std::string& name, int address) {
+  return EventToJs(Session().Command(name, static_cast<uint16_t>(address)));
+}
+
+int AddPoint(int kind, int address) {
+  return Session().AddPoint(static_cast<WatchKind>(kind), static_cast<uint16_t>(address));
+}
+bool SetPointEnabled(int id, bool enabled) { return Session().SetPointEnabled(id, enabled); }
+bool DeletePoint(int id) { return Session().DeletePoint(id); }
+val Points() {
+  val out = val::array();
+  for (const WebPoint& point : Session().Points()) out.call<void>("push", PointToJs(point));
+  return out;
+}
+bool DebuggerAttached() { return Session().DebuggerAttached(); }
+double Position() { return static_cast<double>(Session().Position()); }
+void WriteByte(int address, int value) {
+  Session().WriteByte(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
+}
+void SetRegister(const std::string& name, int value) {
+  Session().SetRegister(name, static_cast<uint16_t>(value));
+}
+
+val SaveState() {
+  const std::vector<uint8_t> bytes = Session().SaveState();
+  return CopyToJs(bytes.data(), bytes.size());
+}
+std::string LoadState(const std::string& bytes) { return Session().LoadState(BytesOf(bytes)); }
+
+val DiagnosticToJs(const assembler::Diagnostic& diagnostic) {
+  val out = val::object();
+  out.set("file", ShownFileName(diagnostic.file));
+  out.set("line", diagnostic.line);
+  out.set("column", diagnostic.column);
+  out.set("message", diagnostic.message);
+  return out;
+}
+
+val Assemble(const std::string& source, const std::string& name) {
+  const assembler::AssemblyResult result = AssembleInMemory(name, source);
+  val out = val::object();
+  const bool ok = result.errors.empty();
+  out.set("ok", ok);
+  out.set("rom", ok ? CopyToJs(result.image.data(), result.image.size()) : val::null());
+  val errors = val::array();
+  for (const auto& error : result.errors) errors.call<void>("push", DiagnosticToJs(error));
+  out.set("errors", errors);
+  val warnings = val::array();
+  for (const auto& warning : result.warnings) warnings.call<void>("push", DiagnosticToJs(warning));
+  out.set("warnings", warnings);
+  val symbols = val::array();
+  if (ok) Labels().clear();
+  for (const auto& symbol : result.symbols) {
+    val entry = val::object();
+    entry.set("name", symbol.name);
+    entry.set("value", symbol.value);
+    entry.set("file", ShownFileName(symbol.file));
+    entry.set("line", symbol.line);
+    symbols.call<void>("push", entry);
+    if (ok) Labels().emplace(symbol.value, symbol.name);
+  }
+  out.set("symbols", symbols);
+  val lines = val::array();
+  for (const auto& placed : result.line_addresses) {
+    val entry = val::object();
+    entry.set("file", ShownFileName(placed.file));
+    entry.set("line", placed.line);
+    entry.set("address", placed.address);
+    lines.call<void>("push", entry);
+  }
+  out.set("lines", lines);
+  out.set("listing", result.listing);
+  return out;
+}
+
+// The desktop program's menu texts, from the same table: {Open: "開く(&O)", ...} and the menus' own
+// titles in order.
+val MenuTexts() {
+  val items = val::object();
+  val popups = val::array();
+#define MENU_POPUP(text) popups.call<void>("push", std::string(text));
+#define MENU_END()
+#define MENU_SEPARATOR()
+#define MENU_ITEM(name, number, text) items.set(#name, std::string(text));
+#include "host/common/menu_bar.def"
+#undef MENU_POPUP
+#undef MENU_END
+#undef MENU_SEPARATOR
+#undef MENU_ITEM
+  val out = val::object();
+  out.set("items", items);
+  out.set("popups", popups);
+  return out;
+}
+
+std::string Version() { return version::kDesktopNumber; }
+
+EMSCRIPTEN_BINDINGS(tivaloren) {
+  emscripten::function("loadRom", &LoadRom);
+  emscripten::function("restart", &Restart);
+  emscripten::function("runLines", &RunLines);
+  emscripten::function("runLimited", &RunLimited);
+  emscripten::function("framePixels", &FramePixels);
+  emscripten::function("frameCount", &FrameCount);
+  emscripten::function("takeReports", &TakeReports);
+  emscripten::function("registers", &Registers);
+  emscripten::function("memory", &Memory);
+  emscripten::function("disassemble", &Disassemble);
+  emscripten::function("vdpState", &VdpState);
+  emscripten::function("vram", &Vram);
+  emscripten::function("vdpView", &VdpView);
+  emscripten::function("command", &Command);
+  emscripten::function("addPoint", &AddPoint);
+  emscripten::function("setPointEnabled", &SetPointEnabled);
+  emscripten::function("deletePoint", &DeletePoint);
+  emscripten::function("points", &Points);
+  emscripten::function("debuggerAttached", &DebuggerAttached);
+  emscripten::function("position", &Position);
+  emscripten::function("writeByte", &WriteByte);
+  emscripten::function("setRegister", &SetRegister);
+  emscripten::function("saveState", &SaveState);
+  emscripten::function("loadState", &LoadState);
+  emscripten::function("assemble", &Assemble);
+  emscripten::function("menuTexts", &MenuTexts);
+  emscripten::function("version", &Version);
+}
+
+}  // namespace
+}  // namespace tivaloren::web

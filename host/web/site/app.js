@@ -1,0 +1,436 @@
+'use strict';
+// The machine page: runs the module's machine from the display's animation callback at real time (or
+// the chosen speed), shows its frames and reports, and wires the toolbar, the editor and the debugger.
+(() => {
+  const LinesPerFrame = 262;
+  const InstructionsPerLine = 22;
+  const FramesPerSecond = 60;
+  const Speeds = [0.25, 0.5, 1, 2, 4, 8, 'max'];
+  const BlackFrame = () => {
+    const pixels = new Uint8ClampedArray(256 * 192 * 4);
+    for (let i = 3; i < pixels.length; i += 4) pixels[i] = 255;
+    return pixels;
+  };
+  const byId = (id) => document.getElementById(id);
+
+  let module = null;
+  let state = 'stopped';   // 'stopped' (no machine runs), 'running', 'paused'
+  let romLoaded = false;
+  let romName = 'program';
+  let speed = 1;
+  // Real-time schedule: lines due since start at the chosen speed, and lines run.
+  let scheduleStart = 0;
+  let linesRun = 0;
+  let maxSliceLines = 262 * 4;  // unlimited speed: lines per slice, adapted to the time taken
+  let shownFrames = -1;
+  let context = null;
+  let rate = { since: 0, frames: 0, instructions: 0, text: '' };
+
+  // ---- reports: a panel with repeats folded, and a toast for the newest; nothing blocks ----
+  const MaxReportEntries = 300;  // the newest, in the panel
+  const reports = {
+    list: null, toasts: null, last: null,
+    // A batch of {text, count} at once: one change of the page however long the storm.
+    add(batch, kind = 'report') {
+      if (batch.length === 0) return;
+      const added = [];
+      let newest = null;
+      for (const { text, count } of batch) {
+        if (this.last && this.last.text === text && this.last.kind === kind) {
+          this.last.count += count;
+          this.last.countElement.textContent = `×${this.last.count}`;
+          continue;
+        }
+        const item = document.createElement('div');
+        item.textContent = text;
+        const countElement = document.createElement('span');
+        countElement.className = 'count';
+        if (count > 1) countElement.textContent = `×${count}`;
+        item.append(countElement);
+        added.push(item);
+        this.last = { text, kind, count, countElement };
+        newest = text;
+      }
+      // Newest first, so the panel never has to be scrolled (which would force a layout each time).
+      this.list.prepend(...added.slice(-MaxReportEntries).reverse());
+      const excess = this.list.children.length - MaxReportEntries;
+      if (excess > 0) {  // one removal of the oldest, not one per entry
+        const range = document.createRange();
+        range.setStartBefore(this.list.children[MaxReportEntries]);
+        range.setEndAfter(this.list.lastElementChild);
+        range.deleteContents();
+      }
+      if (newest !== null) this.toast(newest);
+    },
+    toast(text) {
+      const toast = document.createElement('div');
+      toast.className = 'toast';
+      toast.textContent = text;
+      this.toasts.append(toast);
+      while (this.toasts.children.length > 3) this.toasts.firstElementChild.remove();
+      setTimeout(() => toast.remove(), 4000);
+    },
+    clear() { this.list.innerHTML = ''; this.last = null; },
+  };
+  const notify = (text) => reports.add([{ text, count: 1 }], 'notice');
+
+  // ---- the screen ----
+  function drawFrame() {
+    const pixels = module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame();
+    context.putImageData(new ImageData(pixels, 256, 192), 0, 0);
+  }
+  function drawSplash() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, 256, 192);
+    context.fillStyle = '#5c7';
+    context.font = 'bold 22px sans-serif';
+    context.textAlign = 'center';
+    context.fillText('Tivaloren', 128, 88);
+    context.font = '11px sans-serif';
+    context.fillStyle = '#aaa';
+    context.fillText(Texts.t(romLoaded ? 'stopped' : 'dropHint'), 128, 112);
+  }
+  function fitScreen() {
+    const canvas = byId('screen');
+    const choice = byId('scale').value;
+    let scale;
+    if (choice === 'fit') {
+      const box = byId('screen-box').getBoundingClientRect();
+      const height = Math.max(192, window.innerHeight - box.top - 230);
+      scale = Math.max(1, Math.min(box.width / 256, height / 192));
+    } else {
+      scale = Number(choice);
+    }
+    canvas.style.width = `${Math.floor(256 * scale)}px`;
+    canvas.style.height = `${Math.floor(192 * scale)}px`;
+  }
+
+  // ---- running ----
+  function resetSchedule(now = performance.now()) {
+    scheduleStart = now;
+    linesRun = 0;
+  }
+  function setState(next) {
+    state = next;
+    if (next === 'running') resetSchedule();
+    byId('run-state').textContent = Texts.t(next === 'stopped' && !romLoaded ? 'noRom' : next);
+    byId('drop-hint').hidden = romLoaded;
+    DebuggerPanel.stateChanged(next);
+    if (next === 'stopped') drawSplash();
+  }
+  function afterSlice(slice) {
+    rate.frames += slice.frames;
+    rate.instructions += slice.instructions;
+    if (slice.paused) {
+      setState('paused');
+      DebuggerPanel.paused(slice.event);
+    }
+  }
+  function runDue(now) {
+    if (speed === 'max') {
+      // As many slices as fit in most of a display frame, leaving time to draw and to answer input.
+      const end = now + 12;
+      do {
+        const started = performance.now();
+        const slice = module.runLines(maxSliceLines);
+        afterSlice(slice);
+        const took = performance.now() - started;
+        if (took < 2 && maxSliceLines < 262 * 64) maxSliceLines *= 2;
+        else if (took > 6 && maxSliceLines > 22) maxSliceLines = Math.floor(maxSliceLines / 2);
+      } while (state === 'running' && performance.now() < end);
+      return;
+    }
+    const perMs = (speed * FramesPerSecond * LinesPerFrame) / 1000;
+    let due = Math.floor((now - scheduleStart) * perMs) - linesRun;
+    // Far behind (a hidden tab, a slow machine): start a new schedule instead of racing to catch up.
+    if (due > perMs * 250) {
+      resetSchedule(now);
+      due = Math.floor(perMs * 17);
+      linesRun = -due;
+    }
+    if (due <= 0) return;
+    linesRun += due;
+    afterSlice(module.runLines(due));
+  }
+  function showRate(now) {
+    if (now - rate.since < 1000) return;
+    const seconds = (now - rate.since) / 1000;
+    if (state === 'running') {
+      const fps = rate.frames / seconds;
+      const mips = rate.instructions / seconds / 1e6;
+      byId('rate').textContent = `${fps.toFixed(1)} ${Texts.t('fps')}, ${mips.toFixed(2)} M ${Texts.t('instructions')}/s`;
+    } else {
+      byId('rate').textContent = '';
+    }
+    rate = { since: now, frames: 0, instructions: 0 };
+  }
+  function tick(now) {
+    try {
+      if (state === 'running') runDue(now);
+      reports.add(module.takeReports());
+      const frames = module.frameCount();
+      if (state !== 'stopped' && frames !== shownFrames) {
+        shownFrames = frames;
+        drawFrame();
+      }
+      showRate(now);
+    } finally {
+      requestAnimationFrame(tick);
+    }
+  }
+
+  // ---- commands ----
+  function loadRom(bytes, name) {
+    const image = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    const warning = module.loadRom(image);
+    if (warning) notify(`${Texts.t('romWarning')}: ${warning}`);
+    romLoaded = true;
+    romName = name ? name.replace(/\.[^.]*$/, '') : 'rom';
+    shownFrames = -1;
+    drawFrame();
+    setState('running');
+  }
+  function restart() {
+    if (!romLoaded) return;
+    module.restart();
+    shownFrames = -1;
+    setState('running');
+  }
+  function stop() {
+    if (state === 'stopped') return;
+    setState('stopped');
+  }
+  function setSpeed(factor) {
+    const value = factor === 'max' ? 'max' : Number(factor);
+    if (!Speeds.includes(value)) throw new RangeError(`speed ${factor}: use 0.25, 0.5, 1, 2, 4, 8 or 'max'`);
+    speed = value;
+    byId('speed').value = String(value);
+    try { localStorage.setItem('tivaloren.speed', String(value)); } catch (e) { /* no storage */ }
+    resetSchedule();
+  }
+  function pause() {
+    if (state !== 'running') return;
+    const event = module.command('pause', 0);
+    setState('paused');
+    DebuggerPanel.paused(event);
+  }
+  function resume() {
+    if (state === 'paused') setState('running');
+  }
+
+  // Files: a ROM image, a save state (its header says so) or a source (.asm) for the editor.
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const header = new TextDecoder().decode(bytes.subarray(0, 8));
+    if (header === 'TIVALSAV') {
+      loadState(bytes);
+    } else if (/\.(asm|a99|s|txt)$/i.test(file.name)) {
+      Editor.set(new TextDecoder().decode(bytes), file.name);
+      assembleAndRun();
+    } else {
+      loadRom(bytes, file.name);
+    }
+  }
+  function saveState() {
+    if (!romLoaded) return;
+    const blob = new Blob([module.saveState()], { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = `${romName}.state`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+  function loadState(bytes) {
+    const problem = module.loadState(bytes);
+    if (problem) {
+      notify(`${Texts.t('cannotLoadState')}: ${problem}`);
+      return;
+    }
+    romLoaded = true;
+    shownFrames = -1;
+    drawFrame();
+    setState('running');
+  }
+
+  // ---- the editor ----
+  function assemble(source, name = 'program.asm') {
+    const result = module.assemble(String(source), String(name));
+    return {
+      ok: result.ok,
+      rom: result.rom,
+      errors: result.errors.map(({ line, column, message, file }) => ({ line, column, message, file })),
+      warnings: result.warnings,
+      symbols: result.symbols,
+      lines: result.lines,
+    };
+  }
+  function assembleAndRun() {
+    const result = assemble(Editor.source, Editor.name);
+    Editor.showDiagnostics(result.errors, result.warnings);
+    DebuggerPanel.setSymbols(result.ok ? result.symbols : [], result.ok ? result.lines : [], Editor.name);
+    if (!result.ok) {
+      notify(`${Editor.name}: ${result.errors.length} ${Texts.t('errors')}`);
+      return result;
+    }
+    loadRom(result.rom, Editor.name);
+    return result;
+  }
+  async function share() {
+    const link = await Share.link(Editor.source, Editor.name);
+    history.replaceState(null, '', link);
+    const field = byId('share-link');
+    field.value = link;
+    byId('share-box').hidden = false;
+    field.select();
+    try {
+      await navigator.clipboard.writeText(link);
+      notify(Texts.t('linkCopied'));
+    } catch (e) { /* no clipboard permission: the link is selected in its field */ }
+  }
+  async function openExample(path) {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(`${path}: ${response.status}`);
+    Editor.set(await response.text(), path.split('/').pop());
+    assembleAndRun();
+  }
+
+  // ---- wiring ----
+  function setLanguage(language) {
+    Texts.language = language;
+    Texts.apply();
+    byId('language').textContent = language === 'en' ? '日本語' : 'English';
+    try { localStorage.setItem('tivaloren.language', language); } catch (e) { /* no storage */ }
+    setState(state);
+    DebuggerPanel.refresh();
+  }
+  function wire() {
+    byId('open').addEventListener('click', () => byId('rom-file').click());
+    byId('rom-file').addEventListener('change', (event) => {
+      if (event.target.files[0]) openFile(event.target.files[0]);
+      event.target.value = '';
+    });
+    byId('restart').addEventListener('click', restart);
+    byId('stop').addEventListener('click', stop);
+    byId('speed').addEventListener('change', (event) => setSpeed(event.target.value));
+    byId('scale').addEventListener('change', (event) => {
+      fitScreen();
+      try { localStorage.setItem('tivaloren.scale', event.target.value); } catch (e) { /* no storage */ }
+    });
+    window.addEventListener('resize', fitScreen);
+    byId('save-state').addEventListener('click', saveState);
+    byId('load-state').addEventListener('click', () => byId('state-file').click());
+    byId('state-file').addEventListener('change', async (event) => {
+      const file = event.target.files[0];
+      event.target.value = '';
+      if (file) loadState(new Uint8Array(await file.arrayBuffer()));
+    });
+    byId('language').addEventListener('click', () => setLanguage(Texts.language === 'en' ? 'ja' : 'en'));
+    byId('clear-reports').addEventListener('click', () => reports.clear());
+    const box = byId('screen-box');
+    document.addEventListener('dragover', (event) => { event.preventDefault(); box.classList.add('dragging'); });
+    document.addEventListener('dragleave', () => box.classList.remove('dragging'));
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      box.classList.remove('dragging');
+      const file = event.dataTransfer.files[0];
+      if (file) openFile(file);
+    });
+    for (const button of document.querySelectorAll('#tabs button')) {
+      button.addEventListener('click', () => {
+        for (const other of document.querySelectorAll('#tabs button')) {
+          other.classList.toggle('active', other === button);
+          byId(other.dataset.tab).hidden = other !== button;
+        }
+        DebuggerPanel.refresh();
+      });
+    }
+    byId('assemble').addEventListener('click', assembleAndRun);
+    byId('source').addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        assembleAndRun();
+      }
+    });
+    byId('share').addEventListener('click', () => share().catch((e) => notify(String(e))));
+    const examples = byId('examples');
+    for (const [path, title] of [['examples/first_program.asm', 'first_program.asm'], ['examples/demo.asm', 'demo.asm']]) {
+      const option = document.createElement('option');
+      option.value = path;
+      option.textContent = title;
+      examples.append(option);
+    }
+    examples.addEventListener('change', () => {
+      if (examples.value) openExample(examples.value).catch((e) => notify(String(e)));
+      examples.value = '';
+    });
+  }
+
+  async function start() {
+    module = await createTivaloren();
+    Texts.setMenu(module.menuTexts());
+    context = byId('screen').getContext('2d');
+    reports.list = byId('reports');
+    reports.toasts = byId('toasts');
+    byId('version').textContent = `v${module.version()}`;
+    Editor.init();
+    DebuggerPanel.init(module, {
+      pause, resume, get state() { return state; },
+      afterCommand: (event) => { shownFrames = -1; DebuggerPanel.paused(event); },
+      gotoSourceLine: (line) => Editor.gotoLine(line),
+    });
+    wire();
+    let language = 'ja';
+    try {
+      language = localStorage.getItem('tivaloren.language') || 'ja';
+      const storedSpeed = localStorage.getItem('tivaloren.speed');
+      if (storedSpeed) setSpeed(storedSpeed);
+      const storedScale = localStorage.getItem('tivaloren.scale');
+      if (storedScale) byId('scale').value = storedScale;
+    } catch (e) { /* no storage */ }
+    setLanguage(language);
+    fitScreen();
+    drawSplash();
+    requestAnimationFrame(tick);
+    if (location.hash.includes('src=')) {
+      try {
+        const shared = await Share.decode(location.hash);
+        if (shared) {
+          Editor.set(shared.source, shared.name);
+          assembleAndRun();
+        }
+      } catch (e) {
+        notify(`${location.hash.slice(0, 40)}…: ${e.message}`);
+      }
+    }
+  }
+
+  // The embedding and test interface.
+  let resolveReady, rejectReady;
+  const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
+  window.tivaloren = {
+    ready,
+    loadRom(bytes) { loadRom(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes)); },
+    assemble(source, name = 'program.asm') {
+      const { ok, rom, errors, symbols } = assemble(source, name);
+      return { ok, rom, errors, symbols };
+    },
+    framePixels() { return module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame(); },
+    frameCount() { return module.frameCount(); },
+    setSpeed,
+    pause,
+    resume,
+    step() {
+      if (state === 'running') pause();
+      if (state !== 'paused') return;
+      DebuggerPanel.command('stepInto');
+    },
+    registers() {
+      const r = module.registers();
+      return { pc: r.pc, wp: r.wp, st: r.st, r: r.r };
+    },
+  };
+  start().then(() => resolveReady(), (error) => {
+    console.error(error);
+    rejectReady(error);
+  });
+})();

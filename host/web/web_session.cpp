@@ -1,0 +1,236 @@
+#include "host/web/web_session.h"
+
+#include <algorithm>
+
+#include "machine/snapshot.h"
+
+namespace tivaloren::web {
+namespace {
+
+constexpr uint64_t InstructionsPerLine64 = InstructionsPerLine;
+// Distinct reports kept between two calls of TakeReports; a storm of alternating texts beyond that
+// is counted, not kept, so the page never falls behind.
+constexpr size_t MaxPendingReports = 32;
+
+// A 5-bit channel widened so that 31 becomes 255 and 0 stays 0, as in the runner's screenshot.
+uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
+
+}  // namespace
+
+WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0) {
+  machine_.SetHost(this);
+  machine_.ClearToPowerOn();
+}
+
+WebSession::~WebSession() = default;
+
+std::string WebSession::LoadRom(std::span<const uint8_t> image) {
+  DetachDebugger();
+  machine_.ClearToPowerOn();
+  machine_.PlaceRomImage(image);
+  machine_.Reset();
+  frames_shown_ = 0;
+  reports_.clear();
+  reports_dropped_ = 0;
+  if (image.empty()) return "the ROM is empty; the machine runs on a ROM of zero words";
+  if (image.size() > static_cast<size_t>(RomImageSize))
+    return "the ROM holds " + std::to_string(image.size()) + " bytes; only the first " +
+           std::to_string(RomImageSize) + " (>4000->7FFF) are loaded";
+  return {};
+}
+
+void WebSession::Restart() {
+  DetachDebugger();
+  machine_.Reset();
+  frames_shown_ = 0;
+}
+
+SliceResult WebSession::RunLines(uint64_t lines) {
+  SliceResult result;
+  const uint64_t frames_before = frames_shown_;
+  if (!debugger_) {
+    RunControl control;
+    control.instruction_limit = lines * InstructionsPerLine64;
+    const StopReason stop = machine_.Run(control);
+    result.instructions = control.instructions;
+    if (stop == StopReason::EndlessXChain) {
+      result.paused = true;
+      result.event.cause = PauseCause::MachineStop;
+    }
+  } else {
+    const uint64_t position = debugger_->Position();
+    lines_left_ = lines;
+    PauseEvent event = debugger_->Continue();
+    lines_left_ = 0;
+    result.instructions = debugger_->Position() - position;
+    // The slice's own pause request ends it quietly; anything else is a real pause. A slice that
+    // ends on a breakpoint's instruction pauses there, since the next Continue would start past it.
+    if (event.cause == PauseCause::PauseRequested) {
+      const uint16_t pc = machine_.cpu.PC;
+      for (const DebugPoint& point : debugger_->Points()) {
+        if (point.enabled && point.kind == WatchKind::Breakpoint && point.address == pc) {
+          event.cause = PauseCause::Breakpoint;
+          event.point = point;
+          event.address = pc;
+          event.instruction_address = pc;
+          break;
+        }
+      }
+    }
+    if (event.cause != PauseCause::PauseRequested) {
+      result.paused = true;
+      result.event = std::move(event);
+    }
+  }
+  result.frames = frames_shown_ - frames_before;
+  return result;
+}
+
+SliceResult WebSession::RunLimited(uint64_t instruction_limit, uint64_t frame_limit) {
+  DetachDebugger();
+  RunControl control;
+  control.instruction_limit = instruction_limit;
+  control.frame_limit = frame_limit;
+  const uint64_t frames_before = frames_shown_;
+  machine_.Run(control);
+  SliceResult result;
+  result.instructions = control.instructions;
+  result.frames = frames_shown_ - frames_before;
+  return result;
+}
+
+Debugger& WebSession::AttachedDebugger() {
+  if (!debugger_) {
+    debugger_ = std::make_unique<Debugger>(machine_);
+    debugger_ids_.clear();
+    for (const WebPoint& point : points_) {
+      const int id = debugger_->Add(point.kind, point.address);
+      if (!point.enabled) debugger_->SetEnabled(id, false);
+      debugger_ids_.push_back(id);
+    }
+  }
+  return *debugger_;
+}
+
+void WebSession::DetachDebugger() {
+  debugger_.reset();
+  debugger_ids_.clear();
+}
+
+PauseEvent WebSession::Command(const std::string& name, uint16_t address) {
+  Debugger& debugger = AttachedDebugger();
+  if (name == "stepInto") return debugger.StepInto();
+  if (name == "stepOver") return debugger.StepOver();
+  if (name == "stepOut") return debugger.StepOut();
+  if (name == "runTo") return debugger.RunTo(address);
+  if (name == "runFrame") return debugger.RunFrame();
+  if (name == "stepBack") return debugger.StepBack();
+  if (name == "runBack") return debugger.RunBack();
+  PauseEvent attached;  // "pause": attaching is all it takes
+  attached.cause = PauseCause::PauseRequested;
+  attached.instruction_address = machine_.cpu.PC;
+  return attached;
+}
+
+int WebSession::AddPoint(WatchKind kind, uint16_t address) {
+  const WebPoint point{next_point_id_++, kind, address, true};
+  points_.push_back(point);
+  if (debugger_) {
+    debugger_ids_.push_back(debugger_->Add(kind, address));
+  } else {
+    AttachedDebugger();  // adds every point, this one included
+  }
+  return point.id;
+}
+
+bool WebSession::SetPointEnabled(int id, bool enabled) {
+  for (size_t i = 0; i < points_.size(); ++i) {
+    if (points_[i].id != id) continue;
+    points_[i].enabled = enabled;
+    if (debugger_) debugger_->SetEnabled(debugger_ids_[i], enabled);
+    return true;
+  }
+  return false;
+}
+
+bool WebSession::DeletePoint(int id) {
+  for (size_t i = 0; i < points_.size(); ++i) {
+    if (points_[i].id != id) continue;
+    if (debugger_) {
+      debugger_->Delete(debugger_ids_[i]);
+      debugger_ids_.erase(debugger_ids_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+void WebSession::WriteByte(uint16_t address, uint8_t value) { AttachedDebugger().WriteByte(address, value); }
+
+void WebSession::SetRegister(const std::string& name, uint16_t value) {
+  Debugger& debugger = AttachedDebugger();
+  if (name == "PC") {
+    debugger.SetProgramCounter(value);
+  } else if (name == "WP") {
+    debugger.SetWorkspacePointer(value);
+  } else if (name == "ST") {
+    debugger.SetStatus(value);
+  } else if (name.size() > 1 && name[0] == 'R') {
+    const int n = std::stoi(name.substr(1));
+    if (n >= 0 && n < 16) debugger.SetRegister(static_cast<unsigned>(n), value);
+  }
+}
+
+const uint8_t* WebSession::FramePixels() {
+  const uint16_t* frame = machine_.screen.FrameBuffer;
+  for (size_t i = 0; i < FrameWidth * FrameHeight; ++i) {
+    const uint16_t pixel = frame[i];
+    rgba_[i * 4] = Widen((pixel >> 10) & 31);
+    rgba_[i * 4 + 1] = Widen((pixel >> 5) & 31);
+    rgba_[i * 4 + 2] = Widen(pixel & 31);
+    rgba_[i * 4 + 3] = 255;
+  }
+  return rgba_.data();
+}
+
+std::vector<FoldedReport> WebSession::TakeReports() {
+  if (reports_dropped_ != 0) {
+    reports_.push_back(
+        {"(" + std::to_string(reports_dropped_) + " more reports in this storm not shown)", 1});
+    reports_dropped_ = 0;
+  }
+  std::vector<FoldedReport> taken;
+  taken.swap(reports_);
+  return taken;
+}
+
+std::vector<uint8_t> WebSession::SaveState() const { return EncodeSaveState(*machine_.TakeSnapshot()); }
+
+std::string WebSession::LoadState(std::span<const uint8_t> bytes) {
+  auto snapshot = machine_.TakeSnapshot();
+  if (std::string problem = DecodeSaveState(bytes, *snapshot); !problem.empty()) return problem;
+  DetachDebugger();
+  machine_.Restore(*snapshot);
+  frames_shown_ = 0;
+  return {};
+}
+
+void WebSession::ReportMessage(const char* text) {
+  if (!reports_.empty() && reports_.back().text == text) {
+    ++reports_.back().count;
+  } else if (reports_.size() < MaxPendingReports) {
+    reports_.push_back({text, 1});
+  } else {
+    ++reports_dropped_;
+  }
+}
+
+void WebSession::PresentFrame(const uint16_t*) { ++frames_shown_; }
+
+// Called once per scanline; a slice run through the debugger ends when its lines are done.
+void WebSession::YieldTimeSlice() {
+  if (debugger_ && lines_left_ != 0 && --lines_left_ == 0) debugger_->RequestPause();
+}
+
+}  // namespace tivaloren::web

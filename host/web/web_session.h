@@ -1,0 +1,103 @@
+// The machine behind the page: one Machine, run in slices that the page's animation callback asks
+// for, with the debugger attached once the user pauses or sets a debug point. Single-threaded: the
+// browser calls in between frames, so nothing here blocks or waits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/debugger.h"
+#include "machine/machine.h"
+
+namespace tivaloren::web {
+
+// A report and how many times in a row it came.
+struct FoldedReport {
+  std::string text;
+  uint64_t count = 1;
+};
+
+// What one slice did.
+struct SliceResult {
+  uint64_t instructions = 0;
+  uint64_t frames = 0;
+  bool paused = false;  // the debugger paused at a point (or the machine stopped itself)
+  PauseEvent event;     // why, when paused
+};
+
+// A debug point as the page keeps it: its id survives the debugger being attached anew.
+struct WebPoint {
+  int id = 0;
+  WatchKind kind = WatchKind::Breakpoint;
+  uint16_t address = 0;
+  bool enabled = true;
+};
+
+class WebSession final : private MachineHost {
+ public:
+  WebSession();
+  ~WebSession() override;
+
+  // As Open: the machine back to power-on, the image placed, then the reset. Returns a warning for an
+  // empty image or one longer than the ROM window, else an empty string.
+  std::string LoadRom(std::span<const uint8_t> image);
+  // The image already loaded, from the reset again.
+  void Restart();
+
+  // Runs whole scanlines (22 instructions each) through the plain loop, or through the debugger when
+  // one is attached, where a debug point may pause the slice early.
+  SliceResult RunLines(uint64_t lines);
+
+  // As the headless runner runs: the plain loop until the instruction or the frame limit.
+  SliceResult RunLimited(uint64_t instruction_limit, uint64_t frame_limit);
+
+  // The debugger: attached on first use, dropped by a load or a restart (the points stay).
+  bool DebuggerAttached() const { return debugger_ != nullptr; }
+  PauseEvent Command(const std::string& name, uint16_t address);
+  int AddPoint(WatchKind kind, uint16_t address);
+  bool SetPointEnabled(int id, bool enabled);
+  bool DeletePoint(int id);
+  const std::vector<WebPoint>& Points() const { return points_; }
+  uint64_t Position() const { return debugger_ ? debugger_->Position() : 0; }
+  void WriteByte(uint16_t address, uint8_t value);
+  void SetRegister(const std::string& name, uint16_t value);
+
+  // The frame last shown, RGBA with the same colour widening as the runner's PNG screenshot.
+  const uint8_t* FramePixels();
+  uint64_t FrameCount() const { return frames_shown_; }
+
+  // The reports since the last call, repeats folded.
+  std::vector<FoldedReport> TakeReports();
+
+  std::vector<uint8_t> SaveState() const;
+  // Returns why the state is refused, or an empty string; a refused state changes nothing.
+  std::string LoadState(std::span<const uint8_t> bytes);
+
+  Machine& machine() { return machine_; }
+
+ private:
+  void ReportMessage(const char* text) override;
+  void PresentFrame(const uint16_t* frame) override;
+  void YieldTimeSlice() override;
+  Debugger& AttachedDebugger();
+  void DetachDebugger();
+
+  Machine machine_;
+  std::unique_ptr<Debugger> debugger_;
+  std::vector<WebPoint> points_;
+  std::vector<int> debugger_ids_;  // the attached debugger's id of each point, same order
+  int next_point_id_ = 1;
+
+  uint64_t frames_shown_ = 0;
+  uint64_t lines_left_ = 0;  // of a slice run through the debugger
+  std::vector<uint8_t> rgba_;
+
+  std::vector<FoldedReport> reports_;
+  std::string last_report_;
+  uint64_t reports_dropped_ = 0;
+};
+
+}  // namespace tivaloren::web

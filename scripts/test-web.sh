@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The browser edition: builds the web preset, runs the ROMs on its core under node, then drives the
+# page in Debian's Chromium (headless, through Selenium) against the default build's native
+# assembler and runner results.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+echo "== web"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)"
+if [[ ! -x build/default/runner/tivaloren-run || ! -f build/default/roms/first_program.rom ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target tivaloren-run roms
+fi
+# The wasm core under node: every ROM ends in the native runner's save state, byte for byte.
+node --no-experimental-fetch tests/web/rom_states.js build/web/site/tivaloren.js build/default/runner/tivaloren-run \
+  . build/default/roms
+/usr/bin/python3 tests/web/page_test.py build/web/site build/default

@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""The browser edition in a real browser: Debian's Chromium, headless, driven through Selenium.
+
+usage: page_test.py SITE_DIR NATIVE_BUILD_DIR
+
+Serves SITE_DIR on 127.0.0.1 and checks the page against the native programs' results in
+NATIVE_BUILD_DIR (the default preset's build): the ROMs its assembler made and the golden
+pictures its runner is tested against. Exit status 0 when every check passes.
+"""
+import base64
+import json
+import pathlib
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[2]
+# Test ROMs whose golden picture stays on the screen once drawn.
+GOLDEN_ROMS = ['patterns', 'colours', 'sprites_8x8', 'sprites_16x16', 'sprites_magnified', 'sprites_magnified16']
+
+failures = []
+
+
+def check(condition, what):
+    print(('ok    ' if condition else 'FAIL  ') + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def png_rgb(path):
+    """The pixels of an 8-bit RGB, non-interlaced PNG (as the runner writes them), as bytes."""
+    data = pathlib.Path(path).read_bytes()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', f'{path}: not a PNG'
+    pos, idat = 8, b''
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            assert (depth, colour, interlace) == (8, 2, 0), f'{path}: not 8-bit RGB without interlace'
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - 3] if i >= 3 else 0
+            up = previous[i]
+            up_left = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 255
+        out += row
+        previous = row
+    return bytes(out)
+
+
+def wait_for(driver, script, timeout=10.0):
+    """Polls a script until it returns something true; returns that, or None at the timeout."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def frame_rgb(driver):
+    encoded = driver.execute_script('''
+        const p = window.tivaloren.framePixels();
+        let s = '';
+        for (let i = 0; i < p.length; i += 4) s += String.fromCharCode(p[i], p[i + 1], p[i + 2]);
+        return btoa(s);''')
+    return base64.b64decode(encoded)
+
+
+def load_rom(driver, path):
+    driver.execute_script('window.tivaloren.loadRom(Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0)))',
+                          base64.b64encode(pathlib.Path(path).read_bytes()).decode())
+
+
+def console_errors(driver):
+    return [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
+
+
+def open_page(driver, url):
+    driver.get(url)
+    driver.set_script_timeout(30)
+    driver.execute_async_script('window.tivaloren.ready.then(arguments[0], e => arguments[0](String(e)))')
+
+
+def test_page_loads(driver, url):
+    open_page(driver, url)
+    check(driver.execute_script('return typeof window.tivaloren.assemble') == 'function', 'the page loads its API')
+    errors = console_errors(driver)
+    check(not errors, f'the page loads with no console error {errors}')
+    check('開く' in driver.find_element(By.ID, 'open').text, 'the toolbar shows the desktop program\'s Japanese text')
+
+
+def test_golden_frames(driver, native):
+    for name in GOLDEN_ROMS:
+        # The picture of the frame the runner's test stops at; these programs then stay on it.
+        source = (SOURCE_ROOT / 'roms' / 'tests' / f'{name}.asm').read_text()
+        frames = int(re.search(r'^\* RUN: --frames (\d+)', source, re.M).group(1))
+        load_rom(driver, native / 'roms' / f'{name}.rom')
+        shown = wait_for(driver, f'return window.tivaloren.frameCount() >= {frames}')
+        driver.execute_script('window.tivaloren.pause()')
+        golden = png_rgb(SOURCE_ROOT / 'roms' / 'tests' / f'{name}.png')
+        frame = frame_rgb(driver)
+        differing = sum(1 for i in range(0, len(golden), 3) if golden[i:i + 3] != frame[i:i + 3])
+        check(shown and differing == 0, f'loadRom({name}.rom) shows the golden frame ({differing} pixels differ)')
+
+
+def test_vdp_viewers(driver, native):
+    # patterns.rom shows no sprites, so its screen as tiles is its golden picture.
+    load_rom(driver, native / 'roms' / 'patterns.rom')
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
+    driver.execute_script('window.tivaloren.pause()')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="debugger-panel"]').click()
+    encoded = driver.execute_script('''
+        const canvas = document.querySelector('#vdp-viewers canvas');
+        const p = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let s = '';
+        for (let i = 0; i < p.length; i += 4) s += String.fromCharCode(p[i], p[i + 1], p[i + 2]);
+        return [canvas.width, canvas.height, btoa(s)];''')
+    golden = png_rgb(SOURCE_ROOT / 'roms' / 'tests' / 'patterns.png')
+    check(encoded[:2] == [256, 192] and base64.b64decode(encoded[2]) == golden,
+          'the name table viewer shows the screen as tiles (patterns.rom: its golden picture)')
+    sizes = driver.execute_script("return [...document.querySelectorAll('#vdp-viewers canvas')].map(c => [c.width, c.height])")
+    check(sizes == [[256, 192], [256, 64], [256, 16]], f'the pattern and colour tables are shown too: {sizes}')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+    driver.execute_script('window.tivaloren.resume()')
+
+
+def test_assemble(driver, native):
+    source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
+    result = driver.execute_script('''
+        const r = window.tivaloren.assemble(arguments[0], 'first_program.asm');
+        return {ok: r.ok, rom: r.rom ? btoa(String.fromCharCode(...r.rom)) : null, errors: r.errors,
+                main: r.symbols.find(s => s.name === 'MAIN')};''', source)
+    native_rom = (native / 'roms' / 'first_program.rom').read_bytes()
+    check(result['ok'] and base64.b64decode(result['rom']) == native_rom,
+          'assemble(the tutorial\'s program) gives the native assembler\'s bytes')
+    check(result['main'] and result['main']['line'] == source.splitlines().index(
+        next(l for l in source.splitlines() if l.startswith('MAIN '))) + 1, 'the symbols name their source line')
+    broken = driver.execute_script('return window.tivaloren.assemble(arguments[0], "broken.asm")',
+                                   '       AORG >4000\n       LI   R1,>10\n       MOVE R1,R2\n       JMP  NOWHERE\n')
+    lines = sorted(error['line'] for error in broken['errors'])
+    check(not broken['ok'] and broken['rom'] is None and lines == [3, 4] and
+          all(error['column'] > 0 and error['message'] for error in broken['errors']),
+          f'errors come with their line, column and message: {broken["errors"]}')
+
+
+def run_storm(driver, body):
+    rom = driver.execute_script(
+        "const r = window.tivaloren.assemble('       AORG >4000\\n' + arguments[0], 'storm.asm');"
+        "return r.ok ? btoa(String.fromCharCode(...r.rom)) : null;", body)
+    driver.find_element(By.ID, 'clear-reports').click()
+    driver.execute_script('window.tivaloren.loadRom(Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0)))', rom)
+    time.sleep(1.5)
+    started = time.monotonic()
+    driver.execute_script('return window.tivaloren.registers()')
+    return time.monotonic() - started
+
+
+def report_entries(driver):
+    return driver.execute_script("return [...document.querySelectorAll('#reports div')].map(e => e.textContent)")
+
+
+def test_report_storm(driver):
+    driver.execute_script("window.tivaloren.setSpeed('max')")
+    # One report without end, millions a second at unlimited speed: one entry whose count goes on.
+    answered = run_storm(driver, 'LOOP   DATA >0000\n       JMP  LOOP\n')
+    counts = []
+    for _ in range(2):
+        entries = report_entries(driver)
+        folded = re.fullmatch(r'Illegal opcode!×(\d+)', entries[0]) if len(entries) == 1 else None
+        counts.append(int(folded.group(1)) if folded else 0)
+        time.sleep(0.5)
+    check(answered < 1.0 and 100000 < counts[0] < counts[1],
+          f'a report storm is folded into one entry and the page goes on answering ({answered:.2f} s, {counts})')
+    # Two reports in turn: nothing to fold, so the panel lists a bounded number and counts the rest.
+    answered = run_storm(driver, 'LOOP   IDLE\n       CKON\n       JMP  LOOP\n')
+    entries = report_entries(driver)
+    check(answered < 1.0 and 30 < len(entries) <= 300 and any('not shown' in e for e in entries),
+          f'alternating reports leave the page answering with a bounded panel ({answered:.2f} s, {len(entries)} entries)')
+    driver.find_element(By.ID, 'stop').click()
+    check(wait_for(driver, 'return document.getElementById("run-state").textContent === "停止中"', 5) is not None,
+          'Stop works during the storm')
+    driver.execute_script('window.tivaloren.setSpeed(1)')
+
+
+def test_breakpoint_on_label(driver):
+    source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
+    driver.execute_script('''
+        const area = document.getElementById('source');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        document.getElementById('source-name').value = 'first_program.asm';
+        document.getElementById('assemble').click();
+        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
+    main = driver.execute_script(
+        'return window.tivaloren.assemble(arguments[0], "first_program.asm").symbols.find(s => s.name === "MAIN").value',
+        source)
+    wait_for(driver, 'return window.tivaloren.frameCount() > 5')
+    driver.find_element(By.ID, 'point-address').send_keys('main')
+    driver.find_element(By.ID, 'add-point').click()
+    paused = wait_for(driver, 'return document.getElementById("run-state").textContent === "一時停止中"', 5)
+    pc = driver.execute_script('return window.tivaloren.registers().pc')
+    check(paused is not None and pc == main, f'a breakpoint on the label MAIN pauses there (PC >{pc:04X}, MAIN >{main:04X})')
+    shown = driver.find_element(By.CSS_SELECTOR, '#disassembly li.pc').text
+    check(shown.startswith(f'{main:04X}'), f'the disassembly marks PC: {shown!r}')
+    driver.execute_script('window.tivaloren.step()')
+    after = driver.execute_script('return window.tivaloren.registers()')
+    check(after['pc'] != main, 'step() runs one instruction')
+    driver.find_element(By.CSS_SELECTOR, '#points button').click()  # delete the breakpoint
+    driver.execute_script('window.tivaloren.resume()')
+    frames = driver.execute_script('return window.tivaloren.frameCount()')
+    check(wait_for(driver, f'return window.tivaloren.frameCount() > {frames} + 5', 5) is not None,
+          'after the breakpoint is deleted the program runs on')
+
+
+def test_share_link(driver):
+    source = '* shared\n       AORG >4000\nHERE   JMP  HERE      ; café ✓\n'
+    driver.execute_script('''
+        const area = document.getElementById('source');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        document.getElementById('source-name').value = 'shared.asm';
+        document.getElementById('share').click();''', source)
+    link = wait_for(driver, 'return document.getElementById("share-link").value', 5)
+    check(link and '#src=' in link and 'JMP' not in link, 'Share makes a link with the source compressed in its fragment')
+    driver.execute_script('document.getElementById("source").value = ""')
+    driver.get('about:blank')
+    open_page(driver, link)
+    restored = wait_for(driver, 'return document.getElementById("source").value', 5)
+    check(restored == source, 'opening the link restores the source')
+    check(wait_for(driver, 'return window.tivaloren.frameCount() > 0', 5) is not None,
+          'opening the link assembles and runs it')
+
+
+def test_save_states(driver, native, downloads):
+    """A state moves between the page and the runner, both ways, in the runner's file format."""
+    runner = native / 'runner' / 'tivaloren-run'
+    demo = native / 'roms' / 'demo.rom'
+    load_rom(driver, demo)
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 10')
+    driver.execute_script('window.tivaloren.pause()')
+    shown = driver.execute_script('return window.tivaloren.registers()')
+    driver.find_element(By.ID, 'save-state').click()
+    end = time.monotonic() + 10
+    while not list(downloads.glob('*.state')) and time.monotonic() < end:
+        time.sleep(0.05)
+    saved = next(downloads.glob('*.state'), None)
+    dump = subprocess.run([str(runner), '--load-state', str(saved), '--instructions', '0', '--dump', '-', str(demo)],
+                          capture_output=True, text=True) if saved else None
+    state = json.loads(dump.stdout) if dump and dump.returncode == 0 else {}
+    check(state.get('pc') == f'{shown["pc"]:04X}' and state.get('wp') == f'{shown["wp"]:04X}' and
+          state.get('registers') == [f'{r:04X}' for r in shown['r']],
+          f'the runner takes up the state the page saved (page PC >{shown["pc"]:04X}, runner {state.get("pc")})')
+
+    with tempfile.TemporaryDirectory() as scratch:
+        runner_state = pathlib.Path(scratch) / 'runner.state'
+        subprocess.run([str(runner), '--frames', '5', '--save-state', str(runner_state), str(demo)], check=True,
+                       capture_output=True)
+        damaged = pathlib.Path(scratch) / 'damaged.state'
+        damaged.write_bytes(runner_state.read_bytes()[:-1])
+        driver.find_element(By.ID, 'clear-reports').click()
+        driver.find_element(By.ID, 'state-file').send_keys(str(runner_state))
+        loaded = wait_for(driver, 'return document.getElementById("run-state").textContent === "実行中"', 5)
+        check(loaded is not None and not report_entries(driver), 'the page loads the state the runner saved')
+        driver.execute_script('window.tivaloren.pause()')
+        before = driver.execute_script('return window.tivaloren.registers()')
+        driver.find_element(By.ID, 'state-file').send_keys(str(damaged))
+        refused = wait_for(driver, 'return document.querySelector("#reports div")?.textContent', 5)
+        after = driver.execute_script('return window.tivaloren.registers()')
+        check(refused is not None and refused.startswith('状態を読み込めません') and before == after,
+              f'a damaged state is refused with the reason and changes nothing: {refused!r}')
+    driver.execute_script('window.tivaloren.resume()')
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    site, native = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    server = subprocess.Popen([sys.executable, str(SOURCE_ROOT / 'scripts' / 'serve-web.py'), str(site)],
+                              stdout=subprocess.PIPE, text=True)
+    driver = None
+    try:
+        url = re.search(r'http://\S+', server.stdout.readline()).group(0)
+        with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as downloads:
+            options = webdriver.ChromeOptions()
+            for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1280,900',
+                             '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                             '--no-first-run', '--disable-dev-shm-usage', f'--user-data-dir={profile}']:
+                options.add_argument(argument)
+            options.binary_location = '/usr/bin/chromium'
+            options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+            options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                                      'download.prompt_for_download': False})
+            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+            driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+            for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
+                         lambda: test_vdp_viewers(driver, native),
+                         lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
+                         lambda: test_breakpoint_on_label(driver),
+                         lambda: test_save_states(driver, native, pathlib.Path(downloads)),
+                         lambda: test_share_link(driver)]:
+                test()
+            errors = console_errors(driver)
+            check(not errors, f'no console error along the way {errors}')
+            driver.quit()
+            driver = None
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait()
+    print(f'{len(failures)} failed' if failures else 'all passed')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

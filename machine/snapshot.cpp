@@ -265,7 +265,8 @@ std::vector<uint8_t> EncodeSaveState(const Snapshot& snapshot) {
   Writer out(file);
   out.Bytes(reinterpret_cast<const uint8_t*>(Magic), sizeof Magic);
   out.Number(SaveStateVersion, 4);
-  out.Number(0, 8);  // the size and the checksum, once the state is written
+  out.Number(0, 4);  // the size and the checksum, once the state is written
+  out.Number(0, 4);
   for (const SectionKind& kind : Sections) {
     out.Bytes(reinterpret_cast<const uint8_t*>(kind.tag.data()), kind.tag.size());
     const size_t size_at = file.size();

@@ -86,7 +86,7 @@ void Describe(CLI::App& app, CommandLine& line) {
   app.add_flag_callback(
       "--version",
       [] {
-        std::printf("tivaloren-run %s\n", tivaloren::version::kNumber);
+        std::printf("tivaloren-run %s\n", tivaloren::version::Number);
         throw CLI::Success();
       },
       "Print the version and exit");

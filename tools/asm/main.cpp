@@ -127,7 +127,7 @@ int AssembleFromCommandLine(int argc, char** argv) {
           throw CLI::ValidationError("-D " + text, error);
         options.defines.push_back(define);
       });
-  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::kNumber);
+  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::Number);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

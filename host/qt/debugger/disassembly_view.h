@@ -18,7 +18,7 @@ class DisassemblyView : public QListWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kInstructions = 128;  // lines made at a time; scrolling past an end makes more
+  static constexpr int Instructions = 128;  // lines made at a time; scrolling past an end makes more
   explicit DisassemblyView(QWidget* parent = nullptr);
 
   void SetSymbols(const SymbolTable* symbols) { symbols_ = symbols; }

@@ -126,7 +126,7 @@ constexpr FlagTables MakeFlagTables() {
   FlagTables t{};
   for (unsigned v = 0; v < 65536; ++v) t.word_result[v] = ComputeResultFlags(static_cast<uint16_t>(v));
   for (unsigned v = 0; v < 256; ++v) {
-    const auto extended = static_cast<uint16_t>(static_cast<int8_t>(v));
+    const auto extended = static_cast<uint16_t>(v < 0x80 ? v : v | 0xFF00);  // the byte sign-extended
     t.byte_result[v] = ComputeResultFlags(extended) | ComputeParityFlag(static_cast<uint8_t>(v));
   }
   return t;

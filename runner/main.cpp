@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,7 +214,9 @@ void NoFrameNotice(const CommandLine& line, const tivaloren::Machine& machine, c
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Runs a ROM image on the emulated machine without a window."};
   CommandLine line;
   Describe(app, line);
@@ -263,4 +266,16 @@ int main(int argc, char** argv) {
                 static_cast<double>(result.instructions) / std::max(elapsed.count(), 1e-9));
   }
   return WriteOutputs(line, *machine, result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    // Nothing in a run is expected to throw; say so instead of aborting without a word.
+    std::fprintf(stderr, "%s: %s\n", Program, error.what());
+    return 1;
+  }
 }

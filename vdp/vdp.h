@@ -40,6 +40,7 @@ struct VdpFrameListenerSlot {
 
   VdpFrameListenerSlot() = default;
   VdpFrameListenerSlot(const VdpFrameListenerSlot&) {}
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): an assignment copies nothing, so itself too
   VdpFrameListenerSlot& operator=(const VdpFrameListenerSlot&) { return *this; }
   friend bool operator==(const VdpFrameListenerSlot&, const VdpFrameListenerSlot&) { return true; }
 };

@@ -8,7 +8,7 @@ enum Command : int {
 #define MENU_POPUP(text)
 #define MENU_END()
 #define MENU_SEPARATOR()
-#define MENU_ITEM(name, number, text) Command##name = number,
+#define MENU_ITEM(name, number, text) Command##name = (number),
 #include "host/common/menu_bar.def"
 #undef MENU_ITEM
 };

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
+#include <exception>
 #include <string>
 
 #include "host/common/frame_pacer.h"
@@ -43,7 +45,9 @@ void Describe(CLI::App& options, CommandLine& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App options("Tivaloren: a TMS9900 home computer emulator.", "tivaloren");
   CommandLine line;
   Describe(options, line);
@@ -64,4 +68,15 @@ int main(int argc, char** argv) {
   if (!window.ShowFirstPicture()) return -1;
   if (!line.rom.empty()) window.OpenWithoutDialog(QFile::decodeName(line.rom.c_str()));
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tivaloren: %s\n", error.what());
+    return 1;
+  }
 }

@@ -34,7 +34,7 @@ const FileKindCase FileKinds[] = {
      "is a directory"},
     {"FIFO without a writer",
      [](const fs::path& dir) {
-       const std::string path = (dir / "pipe.asm").string();
+       std::string path = (dir / "pipe.asm").string();
        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
        return path;
      },

@@ -59,7 +59,7 @@ class EmulatorCommandsTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string WriteRom(const std::string& name, uint8_t first_byte) {
-    const auto path = (dir_ / name).string();
+    auto path = (dir_ / name).string();
     const char bytes[4] = {static_cast<char>(first_byte), 0x10, static_cast<char>(0xFF), 0};
     std::ofstream(path, std::ios::binary).write(bytes, sizeof bytes);
     return path;

@@ -45,7 +45,7 @@ inline const QColor SplashYellow(255, 255, 0);
 inline QString WriteRom(const QTemporaryDir& dir, const QString& name, const Words& words) {
   QByteArray bytes;
   for (uint16_t word : words) bytes.append(char(word >> 8)).append(char(word & 0xFF));
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
   return path;

@@ -97,7 +97,7 @@ TEST(SystemErrorText, ReadsAsTheCLibrarysText) {
     const std::string text = file_io::SystemErrorText(error);
     if (text == "System error " + std::to_string(error)) continue;
     ++named;
-    EXPECT_EQ(text, std::strerror(error)) << error;
+    EXPECT_EQ(text, std::strerror(error)) << error;  // NOLINT(concurrency-mt-unsafe): one thread
   }
   EXPECT_GE(named, 20);
   EXPECT_EQ(file_io::SystemErrorText(ENOSPC), "No space left on device");

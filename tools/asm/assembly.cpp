@@ -165,10 +165,9 @@ void Assembly::Statement() {
   for (const InstructionInfo& info : InstructionSet()) {
     if (info.mnemonic == mnemonic_) {
       StartInstruction();
-      if (info.format == InstructionFormat::NoOperand) {
-        EmitWord(info.opcode);  // anything after it is a comment
-      } else if (!TokenizeOperands() || !Instruction(info)) {
-        EmitWord(info.opcode);  // a syntax error costs one word in both passes
+      // Anything after a form without operands is a comment; a syntax error costs one word in both passes.
+      if (info.format == InstructionFormat::NoOperand || !TokenizeOperands() || !Instruction(info)) {
+        EmitWord(info.opcode);
       }
       return;
     }

@@ -83,7 +83,8 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
     if (it != files_.end()) return &*it;
     const std::string& reason = copy_failures_[path];
     if (!reason.empty()) {
-      problem = "cannot COPY '" + path + "': " + reason;
+      problem = "cannot COPY '";
+      problem.append(path).append("': ").append(reason);
       return nullptr;
     }
   }

@@ -1,6 +1,7 @@
 // tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]... [-D NAME[=VALUE]]...
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -51,6 +52,7 @@ struct Output {
 
 std::vector<file_io::NamedOutput> Named(const std::vector<Output>& outputs) {
   std::vector<file_io::NamedOutput> named;
+  named.reserve(outputs.size());
   for (const Output& output : outputs) named.push_back({output.option, output.path});
   return named;
 }
@@ -178,6 +180,9 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Reading or keeping a source (up to 16 MB, with its listing) can need more than the system gives.
     std::fputs("tivaloren-asm: out of memory; no output written\n", stderr);
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tivaloren-asm: %s; no output written\n", error.what());
     return 1;
   }
 }

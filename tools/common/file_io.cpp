@@ -104,7 +104,7 @@ bool IsRegularOrMissing(const std::string& path, struct stat& status, bool& exis
 // flush of a stream already in error may fail without setting one.
 std::string Fill(std::FILE* file, const Writer& write) {
   errno = 0;
-  const std::string problem = write(file);
+  std::string problem = write(file);
   if (!problem.empty()) return problem;
   int error = std::ferror(file) != 0 ? errno : 0;
   if (std::fflush(file) != 0 && error == 0) error = errno;

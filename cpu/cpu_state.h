@@ -19,9 +19,10 @@ using InstructionHandler = void (*)(unsigned ir, Cpu& cpu);
 // and the words that follow it. Its handler takes everything from here and reads nothing from the
 // ROM image. Within a run of decoded words PC and IR are not written: each handler counts itself
 // off the group and, while the group lasts, runs the next decoded word itself (a tail call); the
-// loop writes PC when the run of decoded words ends, the last handler IR. A handler that cannot
-// hand one over (a jump out of the ROM image, a form that runs its direct handler) writes PC and IR
-// itself and returns nullptr.
+// loop writes PC when the run of decoded words ends, the last handler IR. A branch or a context
+// switch hands over the word at its target when that one runs decoded in the workspace then in
+// force. A handler that cannot hand one over (a target outside the ROM image or a workspace off
+// chip, X, a form that runs its direct handler) writes PC and IR itself and returns nullptr.
 struct DecodedWord;
 using DecodedHandler = const DecodedWord* (*)(const DecodedWord& word, Cpu& cpu);
 
@@ -290,6 +291,18 @@ inline void RunGroupDecoded(Cpu& cpu) {
     return next->run(*next, cpu);
   cpu.IR = done.ir;
   return next;
+}
+
+// A decoded word that moved PC (a branch, a context switch) hands over the word at pc when that one
+// runs decoded in the workspace now in force; otherwise the general path goes on from pc.
+[[gnu::always_inline]] inline const DecodedWord* HandOverAt(const DecodedWord& done, uint16_t pc, Cpu& cpu) {
+  const unsigned index = std::rotr(pc - RomBase, 1);
+  if (index < cpu.decoded_limit) [[likely]]
+    return HandOver(done, &cpu.decoded.words[index], cpu);
+  cpu.PC = pc;
+  cpu.IR = done.ir;
+  --cpu.group.left;
+  return nullptr;
 }
 
 // A decoded word that has left PC and IR for the general path counts itself off the group.

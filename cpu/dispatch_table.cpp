@@ -29,13 +29,15 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
 }
 
 // What decoding the word resolves: a jump's target, a shift's count field, and symbolic operands
-// (mode 2, register 0) of a form that runs decoded, whose address is constant.
+// (mode 2, register 0) of a form with a general source, whose address is constant.
 uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
-  if (info.format == InstructionFormat::Jump) return ResolveJump;
-  if (info.format == InstructionFormat::Shift) return ResolveShiftCount;
-  const bool two_operand = info.format == InstructionFormat::TwoOperand;
-  if (!two_operand && info.format != InstructionFormat::SingleOperand) return 0;
-  if (info.handler.DecodedFor(w) == nullptr) return 0;
+  using enum InstructionFormat;
+  if (info.format == Jump) return ResolveJump;
+  if (info.format == Shift) return ResolveShiftCount;
+  const bool two_operand = info.format == TwoOperand;
+  const bool general_source = two_operand || info.format == SingleOperand || info.format == RegisterSource ||
+                              info.format == Xop || info.format == CruMultiple;
+  if (!general_source || info.handler.DecodedFor(w) == nullptr) return 0;
   uint8_t bits = (w & 0x3F) == 0x20 ? ResolveSymbolicSource : 0;
   if (two_operand && (w & 0xFC0) == 0x800) bits |= ResolveSymbolicDestination;
   return bits;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cpu/cpu_state.h"
+#include "cpu/instruction_set.h"
 
 namespace tivaloren {
 
@@ -57,9 +58,12 @@ struct OnChipRegisters {
   void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
 };
 
+// ProgramCounter() is PC as the instruction sees it: past its word and the extension words fetched
+// so far (what BL, BLWP and XOP save).
 template <typename FetchPolicy>
 struct OnChipWorkspace : OnChipRegisters {
   uint16_t Fetch() const { return FetchPolicy::FetchFrom(cpu); }
+  uint16_t ProgramCounter() const { return cpu.PC; }
 };
 
 struct BusWorkspace {
@@ -67,6 +71,7 @@ struct BusWorkspace {
   uint16_t wp;
 
   uint16_t Fetch() const { return FetchWord(cpu); }
+  uint16_t ProgramCounter() const { return cpu.PC; }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return cpu.bus.ReadWord(Address(n)); }
   void Write(unsigned n, uint16_t value) const { cpu.bus.WriteWord(Address(n), value); }
@@ -92,6 +97,7 @@ struct ObservedWorkspace {
     cpu.PC += 2;
     return word;
   }
+  uint16_t ProgramCounter() const { return cpu.PC; }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return ReadWordAt(Address(n), static_cast<int8_t>(n)); }
   void Write(unsigned n, uint16_t value) const { WriteWordAt(Address(n), value, static_cast<int8_t>(n)); }
@@ -142,6 +148,9 @@ struct DecodedWorkspace : OnChipRegisters {
   mutable uint16_t held_value = 0;
 
   uint16_t Fetch() const { return word.operands[fetched++]; }
+  uint16_t ProgramCounter() const {
+    return static_cast<uint16_t>(DecodedWordAddress(cpu, word) + 2 * (1 + fetched));
+  }
   void WriteMemoryWord(uint16_t address, uint16_t value) const {
     if (InLowOnChipWindow(address)) [[likely]] {
       cpu.bus.OnChipWordAt(address) = value;
@@ -162,6 +171,16 @@ template <unsigned Length, typename Body>
   body(ws);
   if (ws.held_back) return WriteWordAndHandOver(word, &word + Length, cpu, ws.held_address, ws.held_value);
   return HandOver(word, &word + Length, cpu);
+}
+
+// Runs a decoded word that moves PC: body returns the new PC, and the word there is handed over.
+// Such a body writes memory only through the bus or another workspace's view, never holding a
+// write back.
+template <typename Body>
+[[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspaceMovingPc(const DecodedWord& word,
+                                                                              Cpu& cpu, Body body) {
+  const DecodedWorkspace ws{{cpu, cpu.cached_registers, cpu.cached_wp}, word};
+  return HandOverAt(word, body(ws), cpu);
 }
 
 // Caches wp when its workspace lies wholly on chip; false otherwise.
@@ -372,6 +391,48 @@ inline constexpr uint16_t ByteSign = 0x0080;
 // Replaces the ST bits under mask in one step, so a handler touches ST once.
 [[gnu::always_inline]] inline void UpdateStatus(Cpu& cpu, uint16_t mask, uint16_t bits) {
   cpu.ST = (cpu.ST & ~mask) | bits;
+}
+
+// Forms whose rule is one body over a workspace view, Op::Apply<Ts>(ws, ir), with Ts the mode of
+// the general source (0 for forms without one): one handler per general path, and one for decoded
+// words. Op::ImmediateWords counts an immediate word after the instruction word.
+template <typename Op>
+constexpr unsigned ImmediateWords() {
+  if constexpr (requires { Op::ImmediateWords; }) return Op::ImmediateWords;
+  return 0;
+}
+
+template <typename Op, unsigned Ts, Path P>
+[[gnu::flatten]] void GeneralForm(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P, Ts == 2 || ImmediateWords<Op>() != 0>(
+      cpu, [ir](const auto& ws) { Op::template Apply<Ts>(ws, ir); });
+}
+
+template <typename Op, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* DecodedForm(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts) + ImmediateWords<Op>()>(
+      word, cpu, [&word](const auto& ws) { Op::template Apply<Ts>(ws, word.ir); });
+}
+
+// Such a form gains nothing from the direct path: the checking handler serves both plain paths.
+template <typename Op>
+constexpr PathHandlers<1> RegisterFormVariants() {
+  return {{&GeneralForm<Op, 0, Path::Checking>},
+          {&GeneralForm<Op, 0, Path::Checking>},
+          {&DecodedForm<Op, 0>},
+          {&GeneralForm<Op, 0, Path::Observed>}};
+}
+
+template <typename Op>
+constexpr PathHandlers<4> SourceFormVariants() {
+  return {{&GeneralForm<Op, 0, Path::Checking>, &GeneralForm<Op, 1, Path::Checking>,
+           &GeneralForm<Op, 2, Path::Checking>, &GeneralForm<Op, 3, Path::Checking>},
+          {&GeneralForm<Op, 0, Path::Checking>, &GeneralForm<Op, 1, Path::Checking>,
+           &GeneralForm<Op, 2, Path::Checking>, &GeneralForm<Op, 3, Path::Checking>},
+          {&DecodedForm<Op, 0>, &DecodedForm<Op, 1>, &DecodedForm<Op, 2>, &DecodedForm<Op, 3>,
+           &DecodedForm<Op, SymbolicOnChip>},
+          {&GeneralForm<Op, 0, Path::Observed>, &GeneralForm<Op, 1, Path::Observed>,
+           &GeneralForm<Op, 2, Path::Observed>, &GeneralForm<Op, 3, Path::Observed>}};
 }
 
 }  // namespace tivaloren

@@ -160,29 +160,29 @@ void WriteLowHalf(const Ws& ws, unsigned d, uint16_t value) {
   }
 }
 
-// The general source and the register in bits 9-6, for MPY and DIV.
-template <unsigned Ts, Path P, typename Body>
-[[gnu::always_inline]] inline void WithSourceAndRegister(Cpu& cpu, unsigned ir, Body body) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [=](const auto& ws) {
+// The general source and the register in bits 9-6, for MPY and DIV: Op::Apply gets the workspace,
+// the source's value and the register number.
+template <typename Op>
+struct SourceAndRegister {
+  template <unsigned Ts>
+  [[gnu::always_inline]] static void Apply(const auto& ws, unsigned ir) {
     const unsigned ns = ir & 15;
     const uint16_t source = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-    body(ws, source, (ir >> 6) & 15);
-  });
-}
+    Op::Apply(ws, source, (ir >> 6) & 15);
+  }
+};
 
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void Mpy(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t m, unsigned d) {
+struct Multiply {
+  static void Apply(const auto& ws, uint16_t m, unsigned d) {
     const uint32_t product = uint32_t{ws.Read(d)} * m;
     ws.Write(d, static_cast<uint16_t>(product >> 16));
     WriteLowHalf(ws, d, static_cast<uint16_t>(product));
-  });
-}
+  }
+};
 
 // A divisor not above the high half (zero included) only sets OV: the quotient would not fit.
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void Div(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t divisor, unsigned d) {
+struct Divide {
+  static void Apply(const auto& ws, uint16_t divisor, unsigned d) {
     const uint16_t high = ws.Read(d);
     if (divisor <= high) {
       SetOverflow(ws.cpu, true);
@@ -192,8 +192,8 @@ template <unsigned Ts, Path P>
     ws.Write(d, static_cast<uint16_t>(dividend / divisor));
     WriteLowHalf(ws, d, static_cast<uint16_t>(dividend % divisor));
     SetOverflow(ws.cpu, false);
-  });
-}
+  }
+};
 
 // A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. Shift::Apply gets the
 // count and the register's value, sets C (and OV for SLA) and returns the result; the compare flags
@@ -278,8 +278,8 @@ constinit const SourceHandlers OpINC = SingleOperandVariants<Increment>();
 constinit const SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
 constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
-constinit const SourceHandlers OpMPY = PerSourceMode([]<unsigned Ts, Path P> { return &Mpy<Ts, P>; });
-constinit const SourceHandlers OpDIV = PerSourceMode([]<unsigned Ts, Path P> { return &Div<Ts, P>; });
+constinit const SourceHandlers OpMPY = SourceFormVariants<SourceAndRegister<Multiply>>();
+constinit const SourceHandlers OpDIV = SourceFormVariants<SourceAndRegister<Divide>>();
 constinit const RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
 constinit const RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
 constinit const RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();

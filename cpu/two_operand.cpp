@@ -143,14 +143,23 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 }
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
+template <typename Op, unsigned Ts>
+[[gnu::always_inline]] inline void RegisterDestinationIn(const auto& ws, unsigned ir) {
+  const unsigned ns = ir & 15;
+  const unsigned nd = (ir >> 6) & 15;
+  const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
+  Op::Word(ws.cpu, s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
+}
+
 template <typename Op, unsigned Ts, Path P>
 [[gnu::flatten]] void RegisterDestination(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [ir](const auto& ws) {
-    const unsigned ns = ir & 15;
-    const unsigned nd = (ir >> 6) & 15;
-    const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-    Op::Word(ws.cpu, s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
-  });
+  WithWorkspaceOn<P, Ts == 2>(cpu, [ir](const auto& ws) { RegisterDestinationIn<Op, Ts>(ws, ir); });
+}
+
+template <typename Op, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* RegisterDestinationDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts)>(
+      word, cpu, [&word](const auto& ws) { RegisterDestinationIn<Op, Ts>(ws, word.ir); });
 }
 
 template <typename Op>
@@ -159,7 +168,9 @@ constexpr SourceHandlers RegisterDestinationVariants() {
            &RegisterDestination<Op, 2, Path::Checking>, &RegisterDestination<Op, 3, Path::Checking>},
           {&RegisterDestination<Op, 0, Path::Direct>, &RegisterDestination<Op, 1, Path::Direct>,
            &RegisterDestination<Op, 2, Path::Direct>, &RegisterDestination<Op, 3, Path::Direct>},
-          {},
+          {&RegisterDestinationDecoded<Op, 0>, &RegisterDestinationDecoded<Op, 1>,
+           &RegisterDestinationDecoded<Op, 2>, &RegisterDestinationDecoded<Op, 3>,
+           &RegisterDestinationDecoded<Op, SymbolicOnChip>},
           {&RegisterDestination<Op, 0, Path::Observed>, &RegisterDestination<Op, 1, Path::Observed>,
            &RegisterDestination<Op, 2, Path::Observed>, &RegisterDestination<Op, 3, Path::Observed>}};
 }

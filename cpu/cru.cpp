@@ -25,7 +25,7 @@ unsigned TransferCount(unsigned ir) {
 // The compare bits of the operand moved, and for a byte its parity.
 void SetTransferFlags(Cpu& cpu, uint16_t value, unsigned count) {
   if (count <= 8) {
-    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, static_cast<uint8_t>(value)));
+    SetByteResultFlags(cpu, static_cast<uint8_t>(value));
   } else {
     SetResultFlags(cpu, value);
   }
@@ -83,7 +83,7 @@ struct TestBit {
   template <unsigned>
   static void Apply(const auto& ws, unsigned ir) {
     const bool bit = ReadCruBit(BitAddress(ws, ir)) != 0;
-    UpdateStatus(ws.cpu, StEqual, bit ? StEqual : 0);
+    SetEqual(ws.cpu, bit);
   }
 };
 

@@ -92,21 +92,6 @@ const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWo
   return HandOver(word, next, cpu);
 }
 
-bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
-  const unsigned offset = (wp & 0xFFFEu) - OnChipLowBase;
-  if (offset > OnChipLowSize - 32) return false;
-  cpu.cached_wp = wp;
-  cpu.cached_registers = &cpu.bus.OnChipRam[offset >> 1];
-  return true;
-}
-
-void Cpu::SetWorkspacePointer(uint16_t wp) {
-  WP = wp;
-  const bool on_chip = CacheOnChipWorkspace(*this, wp);
-  workspace_table = on_chip ? tables->direct : tables->checking;
-  decoded_limit = on_chip ? DecodedLimit : 0;
-}
-
 // A symbolic operand whose address lies in the on-chip RAM reaches that word directly.
 DecodedHandler WithSymbolicOperandsResolved(uint16_t ir, uint8_t resolve, const uint16_t* extension_words) {
   const bool source_on_chip = (resolve & ResolveSymbolicSource) && InLowOnChipWindow(extension_words[0]);
@@ -196,6 +181,7 @@ void Cpu::EndGroupAfterThisInstruction() {
 }
 
 void Cpu::Report(const char* text) {
+  MakeStatusWhole();
   if (reports) reports->Report(text);
   CutGroupIfStopping();
 }

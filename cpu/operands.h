@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "cpu/cpu_state.h"
 #include "cpu/instruction_set.h"
@@ -183,9 +184,6 @@ template <typename Body>
   return HandOverAt(word, body(ws), cpu);
 }
 
-// Caches wp when its workspace lies wholly on chip; false otherwise.
-bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp);
-
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Cpu& cpu, Body body, uint16_t wp) {
   if (CacheOnChipWorkspace(cpu, wp)) {
@@ -319,39 +317,38 @@ template <unsigned Mode, typename Ws>
 // Modes whose operand takes an extension word.
 constexpr bool TakesExtensionWord(unsigned mode) { return mode == 2 || mode == SymbolicOnChip; }
 
-inline constexpr uint16_t WordSign = 0x8000;
-inline constexpr uint16_t ByteSign = 0x0080;
-
-[[gnu::always_inline]] inline uint16_t ResultFlags(const Cpu& cpu, uint16_t v) {
-  return cpu.flags.word_result[v];
-}
-
+// The flag rules write the result flags (see ResultFlags), each group with one store.
 [[gnu::always_inline]] inline void SetResultFlags(Cpu& cpu, uint16_t v) {
-  cpu.ST = (cpu.ST & ~StCompareBits) | ResultFlags(cpu, v);
+  cpu.result_flags.compare_parity.compare = cpu.flags.word_compare[v];
 }
 
 // A byte's compare bits and its parity together.
-[[gnu::always_inline]] inline uint16_t ByteResultAndParityFlags(const Cpu& cpu, uint8_t v) {
-  return cpu.flags.byte_result[v];
+[[gnu::always_inline]] inline void SetByteResultFlags(Cpu& cpu, uint8_t v) {
+  cpu.result_flags.compare_parity = cpu.flags.byte_result[v];
 }
 
-[[gnu::always_inline]] inline uint16_t ParityFlag(const Cpu& cpu, uint8_t b) {
-  return cpu.flags.byte_result[b] & StOddParity;
-}
 [[gnu::always_inline]] inline void SetParity(Cpu& cpu, uint8_t b) {
-  cpu.ST = (cpu.ST & ~StOddParity) | ParityFlag(cpu, b);
+  cpu.result_flags.compare_parity.parity = cpu.flags.byte_result[b].parity;
 }
 
-[[gnu::always_inline]] inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
+[[gnu::always_inline]] inline void SetCarry(Cpu& cpu, bool carry) { cpu.result_flags.carry = carry; }
+
+[[gnu::always_inline]] inline void SetOverflow(Cpu& cpu, bool overflow) {
+  cpu.result_flags.overflow = overflow;
+}
+
+// COC, CZC and TB change EQ alone.
+[[gnu::always_inline]] inline void SetEqual(Cpu& cpu, bool equal) {
+  uint8_t& compare = cpu.result_flags.compare_parity.compare;
+  compare = static_cast<uint8_t>((compare & ~CompareByte(StEqual)) | (equal ? CompareByte(StEqual) : 0));
+}
+
+[[gnu::always_inline]] inline void SetCompareFlags(Cpu& cpu, uint16_t a, uint16_t b) {
   uint16_t bits = 0;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int16_t>(a) > static_cast<int16_t>(b)) bits |= StArithmeticGreater;
   if (a == b) bits |= StEqual;
-  return bits;
-}
-
-[[gnu::always_inline]] inline void SetCompareFlags(Cpu& cpu, uint16_t a, uint16_t b) {
-  cpu.ST = (cpu.ST & ~StCompareBits) | CompareFlags(a, b);
+  cpu.result_flags.compare_parity.compare = CompareByte(bits);
 }
 
 [[gnu::always_inline]] inline void SetByteCompareFlags(Cpu& cpu, uint8_t a, uint8_t b) {
@@ -359,38 +356,30 @@ inline constexpr uint16_t ByteSign = 0x0080;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int8_t>(a) > static_cast<int8_t>(b)) bits |= StArithmeticGreater;
   if (a == b) bits |= StEqual;
-  cpu.ST = (cpu.ST & ~StCompareBits) | bits;
+  cpu.result_flags.compare_parity.compare = CompareByte(bits);
 }
 
-// sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width. OV is
-// set when both operands have one sign and the result the other (for a subtraction: the operands
-// differ in sign and the result differs from d).
-[[gnu::always_inline]] inline uint16_t OverflowBit(unsigned x, uint16_t sign) {
-  return static_cast<uint16_t>(sign == WordSign ? x >> 4 : x << 4) & StOverflow;  // the sign bit to OV
+// d + s and d - s in the width of T (uint16_t or uint8_t), setting C and OV: C is the carry out
+// of the top bit (for a subtraction, no borrow), OV a result whose sign is wrong for the signed
+// operands. The host's own carry and overflow give both.
+template <typename T>
+[[gnu::always_inline]] inline T AddSettingCarryOverflow(Cpu& cpu, T d, T s) {
+  using Signed = std::make_signed_t<T>;
+  T r;
+  Signed signed_r;
+  SetCarry(cpu, __builtin_add_overflow(d, s, &r));
+  SetOverflow(cpu, __builtin_add_overflow(static_cast<Signed>(d), static_cast<Signed>(s), &signed_r));
+  return r;
 }
 
-[[gnu::always_inline]] inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
-  return (r < d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((r ^ d) & (r ^ s)), sign);
-}
-
-[[gnu::always_inline]] inline void SetAddCarryOverflow(Cpu& cpu, uint16_t d, uint16_t s, uint16_t r,
-                                                       uint16_t sign) {
-  cpu.ST = (cpu.ST & ~(StCarry | StOverflow)) | AddCarryOverflow(d, s, r, sign);
-}
-
-[[gnu::always_inline]] inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r,
-                                                             uint16_t sign) {
-  return (s <= d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((d ^ s) & (r ^ d)), sign);
-}
-
-[[gnu::always_inline]] inline void SetSubtractCarryOverflow(Cpu& cpu, uint16_t d, uint16_t s, uint16_t r,
-                                                            uint16_t sign) {
-  cpu.ST = (cpu.ST & ~(StCarry | StOverflow)) | SubtractCarryOverflow(d, s, r, sign);
-}
-
-// Replaces the ST bits under mask in one step, so a handler touches ST once.
-[[gnu::always_inline]] inline void UpdateStatus(Cpu& cpu, uint16_t mask, uint16_t bits) {
-  cpu.ST = (cpu.ST & ~mask) | bits;
+template <typename T>
+[[gnu::always_inline]] inline T SubtractSettingCarryOverflow(Cpu& cpu, T d, T s) {
+  using Signed = std::make_signed_t<T>;
+  T r;
+  Signed signed_r;
+  SetCarry(cpu, !__builtin_sub_overflow(d, s, &r));
+  SetOverflow(cpu, __builtin_sub_overflow(static_cast<Signed>(d), static_cast<Signed>(s), &signed_r));
+  return r;
 }
 
 // Forms whose rule is one body over a workspace view, Op::Apply<Ts>(ws, ir), with Ts the mode of

@@ -7,7 +7,14 @@
 namespace tivaloren {
 namespace {
 
-bool Is(const Cpu& cpu, uint16_t bit) { return (cpu.ST & bit) != 0; }
+// Whether an ST bit the results set is set; bit is a constant where the jumps ask.
+[[gnu::always_inline]] inline bool Is(const Cpu& cpu, uint16_t bit) {
+  const ResultFlags& flags = cpu.result_flags;
+  if (bit & StCompareBits) return (flags.compare_parity.compare & CompareByte(bit)) != 0;
+  if (bit == StCarry) return flags.carry != 0;
+  if (bit == StOverflow) return flags.overflow != 0;
+  return flags.compare_parity.parity != 0;
+}
 
 // The displacement counts in words from the word after the jump.
 void JumpIf(Cpu& cpu, unsigned ir, bool condition) {
@@ -20,7 +27,7 @@ void SaveContext(const auto& ws, uint16_t old_wp, uint16_t return_pc, auto also_
   also_save(ws);
   ws.Write(13, old_wp);
   ws.Write(14, return_pc);
-  ws.Write(15, ws.cpu.ST);
+  ws.Write(15, ws.cpu.Status());
 }
 
 template <typename AlsoSave>
@@ -226,7 +233,7 @@ struct ReturnWithWorkspacePointer {
   template <unsigned>
   static uint16_t Apply(const auto& ws, unsigned) {
     Cpu& cpu = ws.cpu;
-    cpu.ST = ws.Read(15);
+    cpu.LoadStatus(ws.Read(15));
     const uint16_t pc = ws.Read(14);
     cpu.SetWorkspacePointer(ws.Read(13));
     return pc;
@@ -250,7 +257,8 @@ struct LoadInterruptMask {
   static constexpr unsigned ImmediateWords = 1;
   template <unsigned>
   static void Apply(const auto& ws, unsigned) {
-    UpdateStatus(ws.cpu, StInterruptMask, ws.Fetch() & StInterruptMask);
+    Cpu& cpu = ws.cpu;
+    cpu.ST = static_cast<uint16_t>((cpu.ST & ~StInterruptMask) | (ws.Fetch() & StInterruptMask));
   }
 };
 
@@ -264,7 +272,7 @@ struct StoreWorkspacePointer {
 struct StoreStatus {
   template <unsigned>
   static void Apply(const auto& ws, unsigned ir) {
-    ws.Write(ir & 15, ws.cpu.ST);
+    ws.Write(ir & 15, ws.cpu.Status());
   }
 };
 

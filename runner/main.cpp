@@ -17,6 +17,7 @@
 #include "shared/symbol_file.h"
 #include "tivaloren_version.h"
 #include "tools/common/file_io.h"
+#include "tools/common/option_checks.h"
 
 namespace {
 
@@ -51,11 +52,6 @@ const CLI::Validator WholeNumber(
     },
     "");
 
-// An empty file name is a mistake (an unset shell variable, say), never "no file".
-const CLI::Validator FileName(
-    [](std::string& text) { return text.empty() ? std::string("the file name is empty") : std::string(); },
-    "");
-
 void Describe(CLI::App& app, CommandLine& line) {
   app.add_option("--instructions", line.run.instruction_limit,
                  "Stop once N top-level instructions have executed (default 100000000)")
@@ -67,23 +63,23 @@ void Describe(CLI::App& app, CommandLine& line) {
       ->check(WholeNumber);
   app.add_option("--dump", line.dump, "Write the machine state as JSON to FILE (- for stdout)")
       ->type_name("FILE|-")
-      ->check(FileName);
+      ->check(tivaloren::NonEmptyFileName);
   app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")
       ->type_name("FILE.png")
-      ->check(FileName);
+      ->check(tivaloren::NonEmptyFileName);
   app.add_option("--save-state", line.save_state, "Write the machine's state after the run to FILE")
       ->type_name("FILE")
-      ->check(FileName);
+      ->check(tivaloren::NonEmptyFileName);
   app.add_option("--load-state", line.run.load_state,
                  "Start from the state in FILE (written by --save-state) instead of the reset")
       ->type_name("FILE")
-      ->check(FileName);
+      ->check(tivaloren::NonEmptyFileName);
   app.add_flag("--trace", line.trace, "Print each executed instruction on stderr");
   app.add_option("--symbols", line.symbols, "Name addresses in the trace from tivaloren-asm's symbol file")
       ->type_name("FILE")
-      ->check(FileName);
+      ->check(tivaloren::NonEmptyFileName);
   app.add_flag("--summary", line.summary, "Print frames, instructions and instructions per second");
-  app.add_option("ROM", line.rom_path, "ROM image file")->required()->check(FileName);
+  app.add_option("ROM", line.rom_path, "ROM image file")->required()->check(tivaloren::NonEmptyFileName);
   app.add_flag_callback(
       "--version",
       [] {

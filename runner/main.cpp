@@ -107,8 +107,11 @@ int UnknownOptionHint(const CLI::App& app, int argc, char** argv) {
     if (name.size() < 2 || name[0] != '-' || std::find(known.begin(), known.end(), name) != known.end())
       continue;
     const std::string hint = ClosestOption(name, known);
-    if (!hint.empty())
-      return UsageError(std::string(Program) + ": unknown option " + name + "; did you mean " + hint + "?");
+    if (!hint.empty()) {
+      std::string message = Program;
+      message.append(": unknown option ").append(name).append("; did you mean ").append(hint).append("?");
+      return UsageError(message);
+    }
   }
   return -1;
 }

@@ -86,15 +86,26 @@ val EventToJs(const PauseEvent& event) {
 std::string LoadRom(const std::string& bytes) { return Session().LoadRom(BytesOf(bytes)); }
 void Restart() { Session().Restart(); }
 
-val RunLines(double lines) {
-  const SliceResult slice = Session().RunLines(static_cast<uint64_t>(lines));
-  val out = val::object();
-  out.set("instructions", static_cast<double>(slice.instructions));
-  out.set("frames", static_cast<double>(slice.frames));
-  out.set("paused", slice.paused);
-  if (slice.paused) out.set("event", EventToJs(slice.event));
-  return out;
+// What runLines gives the page at every display frame, as one plain object (a value object costs no
+// call back into JavaScript per field); the event of a slice that paused comes from pauseEvent.
+struct SliceToJs {
+  double instructions = 0;
+  double frames = 0;
+  bool paused = false;
+};
+
+PauseEvent& LastPause() {
+  static PauseEvent event;
+  return event;
 }
+
+SliceToJs RunLines(double lines) {
+  const SliceResult slice = Session().RunLines(static_cast<uint64_t>(lines));
+  if (slice.paused) LastPause() = slice.event;
+  return {static_cast<double>(slice.instructions), static_cast<double>(slice.frames), slice.paused};
+}
+
+val PauseEventToJs() { return EventToJs(LastPause()); }
 
 val RunLimited(double instruction_limit, double frame_limit) {
   const SliceResult run =
@@ -106,6 +117,14 @@ val RunLimited(double instruction_limit, double frame_limit) {
 }
 
 val FramePixels() { return CopyToJs(Session().FramePixels(), FrameWidth * FrameHeight * 4); }
+// The same pixels without a copy, for drawing at once (the view lasts until the module's memory
+// grows), or null when the picture is the one drawn last and always is false.
+val FramePixelsToDraw(bool always) {
+  const uint8_t* pixels = Session().FramePixelsToDraw(always);
+  if (pixels == nullptr) return val::null();
+  return val(emscripten::typed_memory_view(FrameWidth * FrameHeight * 4, pixels));
+}
+bool ReportsPending() { return Session().ReportsPending(); }
 double FrameCount() { return static_cast<double>(Session().FrameCount()); }
 
 val TakeReports() {
@@ -319,7 +338,14 @@ std::string Version() { return version::kDesktopNumber; }
 EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("loadRom", &LoadRom);
   emscripten::function("restart", &Restart);
+  emscripten::value_object<SliceToJs>("Slice")
+      .field("instructions", &SliceToJs::instructions)
+      .field("frames", &SliceToJs::frames)
+      .field("paused", &SliceToJs::paused);
   emscripten::function("runLines", &RunLines);
+  emscripten::function("pauseEvent", &PauseEventToJs);
+  emscripten::function("framePixelsToDraw", &FramePixelsToDraw);
+  emscripten::function("reportsPending", &ReportsPending);
   emscripten::function("runLimited", &RunLimited);
   emscripten::function("framePixels", &FramePixels);
   emscripten::function("frameCount", &FrameCount);

@@ -17,7 +17,7 @@ uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 
 }  // namespace
 
-WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0) {
+WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0), drawn_(FrameWidth * FrameHeight) {
   machine_.SetHost(this);
   machine_.ClearToPowerOn();
 }
@@ -180,6 +180,13 @@ void WebSession::SetRegister(const std::string& name, uint16_t value) {
     const int n = std::stoi(name.substr(1));
     if (n >= 0 && n < 16) debugger.SetRegister(static_cast<unsigned>(n), value);
   }
+}
+
+const uint8_t* WebSession::FramePixelsToDraw(bool always) {
+  const uint16_t* frame = machine_.screen.FrameBuffer;
+  if (!always && std::equal(drawn_.begin(), drawn_.end(), frame)) return nullptr;
+  std::copy_n(frame, drawn_.size(), drawn_.begin());
+  return FramePixels();
 }
 
 const uint8_t* WebSession::FramePixels() {

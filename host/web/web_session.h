@@ -67,10 +67,14 @@ class WebSession final : private MachineHost {
 
   // The frame last shown, RGBA with the same colour widening as the runner's PNG screenshot.
   const uint8_t* FramePixels();
+  // For drawing: the same pixels, or nullptr when the frame equals the one this returned last (a
+  // program that keeps its picture still then costs the page no drawing). always: never nullptr.
+  const uint8_t* FramePixelsToDraw(bool always);
   uint64_t FrameCount() const { return frames_shown_; }
 
   // The reports since the last call, repeats folded.
   std::vector<FoldedReport> TakeReports();
+  bool ReportsPending() const { return !reports_.empty() || reports_dropped_ != 0; }
 
   std::vector<uint8_t> SaveState() const;
   // Returns why the state is refused, or an empty string; a refused state changes nothing.
@@ -82,6 +86,7 @@ class WebSession final : private MachineHost {
   void ReportMessage(const char* text) override;
   void PresentFrame(const uint16_t* frame) override;
   void YieldTimeSlice() override;
+  bool YieldsEachScanline() const override { return debugger_ != nullptr; }
   Debugger& AttachedDebugger();
   void DetachDebugger();
 
@@ -94,6 +99,7 @@ class WebSession final : private MachineHost {
   uint64_t frames_shown_ = 0;
   uint64_t lines_left_ = 0;  // of a slice run through the debugger
   std::vector<uint8_t> rgba_;
+  std::vector<uint16_t> drawn_;  // the RGB555 frame FramePixelsToDraw returned last
 
   std::vector<FoldedReport> reports_;
   std::string last_report_;

@@ -75,9 +75,16 @@
   const notify = (text) => reports.add([{ text, count: 1 }], 'notice');
 
   // ---- the screen ----
-  function drawFrame() {
-    const pixels = module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame();
-    context.putImageData(new ImageData(pixels, 256, 192), 0, 0);
+  // The frame last shown, straight from the module's memory; a picture that has not changed is not
+  // drawn again (a still screen then costs the browser no painting).
+  function drawFrame(always = true) {
+    if (module.frameCount() === 0) {
+      context.putImageData(new ImageData(BlackFrame(), 256, 192), 0, 0);
+      return;
+    }
+    const view = module.framePixelsToDraw(always);
+    if (view === null) return;
+    context.putImageData(new ImageData(new Uint8ClampedArray(view.buffer, view.byteOffset, view.length), 256, 192), 0, 0);
   }
   function drawSplash() {
     context.fillStyle = '#000';
@@ -123,7 +130,7 @@
     rate.instructions += slice.instructions;
     if (slice.paused) {
       setState('paused');
-      DebuggerPanel.paused(slice.event);
+      DebuggerPanel.paused(module.pauseEvent());
     }
   }
   function runDue(now) {
@@ -167,11 +174,12 @@
   function tick(now) {
     try {
       if (state === 'running') runDue(now);
-      reports.add(module.takeReports());
+      if (module.reportsPending()) reports.add(module.takeReports());
       const frames = module.frameCount();
       if (state !== 'stopped' && frames !== shownFrames) {
+        const always = shownFrames < 0;
         shownFrames = frames;
-        drawFrame();
+        drawFrame(always);
       }
       showRate(now);
     } finally {

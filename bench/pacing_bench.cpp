@@ -24,10 +24,10 @@ class PacedHost final : public MachineHost {
   host::FramePacer pacer;
 };
 
-// state.range(0) indexes host::FramePacer::kSpeeds; each iteration runs half a second's frames.
+// state.range(0) indexes host::FramePacer::Speeds; each iteration runs half a second's frames.
 void PacedFrames(benchmark::State& state) {
   const int speed_index = static_cast<int>(state.range(0));
-  const host::FramePacer::Speed speed = host::FramePacer::kSpeeds[speed_index];
+  const host::FramePacer::Speed speed = host::FramePacer::Speeds[speed_index];
   const auto machine = std::make_unique<Machine>();
   for (size_t i = 0; i < StatusPoll.size(); ++i) machine->cpu.bus.RomImage[i] = StatusPoll[i];
   machine->Reset();
@@ -35,8 +35,7 @@ void PacedFrames(benchmark::State& state) {
   host.pacer.SetSpeed(speed_index);
   machine->SetHost(&host);
   RunControl control;
-  const uint64_t batch =
-      static_cast<uint64_t>(host::FramePacer::kFramesPerSecond * speed.numerator / (2 * speed.denominator));
+  const uint64_t batch = static_cast<uint64_t>(FramesPerSecond * speed.numerator / (2 * speed.denominator));
   control.frame_limit = 1;
   machine->Run(control);  // the schedule starts at the first frame
   for (auto _ : state) {
@@ -44,7 +43,7 @@ void PacedFrames(benchmark::State& state) {
     machine->Run(control);
   }
   machine->SetHost(nullptr);
-  const double target = host::FramePacer::kFramesPerSecond * speed.numerator / double(speed.denominator);
+  const double target = FramesPerSecond * speed.numerator / double(speed.denominator);
   const double frames = static_cast<double>(control.frames - 1);
   state.SetLabel(std::to_string(speed.numerator) + "/" + std::to_string(speed.denominator) + " of real time");
   state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
@@ -52,8 +51,8 @@ void PacedFrames(benchmark::State& state) {
 }
 BENCHMARK(PacedFrames)
     ->ArgName("speed")
-    ->Arg(host::FramePacer::kRealTime)
-    ->Arg(host::FramePacer::kRealTime + 1)
+    ->Arg(host::FramePacer::RealTime)
+    ->Arg(host::FramePacer::RealTime + 1)
     ->Iterations(6)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

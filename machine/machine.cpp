@@ -1,11 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#include "machine/file_reading.h"
 
 namespace tivaloren {
 namespace {
@@ -49,23 +45,10 @@ void Machine::Reset() {
   timing = FrameTiming{};
 }
 
-std::string Machine::ReadRom(const std::string& path) {
-  const FileContents contents = ReadRegularFile(path, RomImageSize);
-  if (!contents.problem.empty()) return contents.problem;
-  PlaceRomImage(contents.bytes);
-  return {};
-}
-
 void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
   const size_t count = std::min(bytes.size(), static_cast<size_t>(RomImageSize));
   for (size_t i = 0; i < count; ++i) ByteOf(cpu.bus.RomImage, static_cast<unsigned>(i)) = bytes[i];
   cpu.RefreshDecodedRom();
-}
-
-std::string Machine::LoadRom(const std::string& path) {
-  std::string problem = ReadRom(path);
-  if (problem.empty()) Reset();
-  return problem;
 }
 
 // Inline: the loop ticks once per group of instructions, and most ticks only count.
@@ -236,21 +219,11 @@ void Machine::Restore(const Snapshot& snapshot) {
   cpu.RefreshDecodedRom();
 }
 
-std::string Machine::SaveState(const std::string& path) const {
-  const std::vector<uint8_t> bytes = EncodeSaveState(*TakeSnapshot());
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return std::strerror(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_error = errno;
-  if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : write_error);
-  return {};
-}
+std::vector<uint8_t> Machine::SaveState() const { return EncodeSaveState(*TakeSnapshot()); }
 
-std::string Machine::LoadState(const std::string& path) {
-  const FileContents contents = ReadRegularFile(path, SaveStateFileSize() + 1);
-  if (!contents.problem.empty()) return contents.problem;
+std::string Machine::LoadState(std::span<const uint8_t> file) {
   auto snapshot = TakeSnapshot();
-  if (std::string problem = DecodeSaveState(contents.bytes, *snapshot); !problem.empty()) return problem;
+  if (std::string problem = DecodeSaveState(file, *snapshot); !problem.empty()) return problem;
   Restore(*snapshot);
   return {};
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cpu/cpu_state.h"
 #include "machine/frame_timing.h"
@@ -58,13 +59,8 @@ class Machine final : private ReportSink, private VdpFrameListener {
   // The reset vector and a cleared VDP; the on-chip RAM, the ROM image, the rest of the low ROM and
   // the CRU cells survive.
   void Reset();
-  // Reads the ROM image file into 4000-7FFF (a short file fills only its own length, a longer one
-  // gives its first 16 KB), then resets. Returns why the file cannot be loaded, or an empty
-  // string; on a problem nothing changes.
-  std::string LoadRom(const std::string& path);
-  // As LoadRom, without the reset.
-  std::string ReadRom(const std::string& path);
-  // Bytes already read from a ROM image file, placed as ReadRom places them, without the reset.
+  // A ROM image file's bytes into 4000-7FFF, without the reset: a short file fills only its own
+  // length, a longer one gives its first 16 KB. The hosts read the file; the core reads none.
   void PlaceRomImage(std::span<const uint8_t> bytes);
 
   // Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
@@ -101,10 +97,10 @@ class Machine final : private ReportSink, private VdpFrameListener {
   // The same into a snapshot already made, for a caller that takes one often.
   void TakeSnapshot(Snapshot& snapshot) const;
   void Restore(const Snapshot& snapshot);
-  // A save-state file (see snapshot.h); the load returns why the file is refused, or an empty
-  // string, and on a refusal changes nothing.
-  std::string SaveState(const std::string& path) const;
-  std::string LoadState(const std::string& path);
+  // A save-state file's bytes (see snapshot.h); the load returns why the file is refused, or an
+  // empty string, and on a refusal changes nothing.
+  std::vector<uint8_t> SaveState() const;
+  std::string LoadState(std::span<const uint8_t> file);
 
   Cpu cpu;
   Screen screen;

@@ -3,6 +3,7 @@
 #include "machine/host_interface.h"
 #include "runner/report_printer.h"
 #include "runner/trace.h"
+#include "shared/input_file.h"
 
 namespace tivaloren::runner {
 namespace {
@@ -26,6 +27,14 @@ class HeadlessHost : public MachineHost {
   RunResult& result_;
 };
 
+// The saved state in place of the reset: read here, once, as every input is read.
+std::string LoadStateFile(const std::string& path, Machine& machine) {
+  file_io::InputFile file;
+  file_io::ReadProblem problem;
+  if (!file_io::ReadInputFile(path, file, problem)) return problem.text;
+  return machine.LoadState({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()});
+}
+
 // The ROM's bytes as Open loads them, then the reset, or the saved state in its place.
 bool Start(const RunOptions& options, Machine& machine, StartProblem& problem) {
   machine.ClearToPowerOn();
@@ -35,7 +44,7 @@ bool Start(const RunOptions& options, Machine& machine, StartProblem& problem) {
     machine.Reset();
     return true;
   }
-  problem = {options.load_state, machine.LoadState(options.load_state)};
+  problem = {options.load_state, LoadStateFile(options.load_state, machine)};
   return problem.problem.empty();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::runner {
 

@@ -11,15 +11,17 @@
 #include "bus/memory_bus.h"
 #include "runner/headless_run.h"
 #include "runner/option_hint.h"
-#include "runner/screenshot.h"
 #include "runner/state_dump.h"
-#include "runner/symbols.h"
+#include "shared/png_writer.h"
+#include "shared/symbol_file.h"
 #include "tivaloren_version.h"
 #include "tools/common/file_io.h"
 
 namespace {
 
 using namespace tivaloren::runner;
+using tivaloren::SymbolTable;
+using tivaloren::WriteScreenshot;
 namespace file_io = tivaloren::file_io;
 
 constexpr const char* Program = "tivaloren-run";
@@ -73,7 +75,7 @@ void Describe(CLI::App& app, CommandLine& line) {
   app.add_flag_callback(
       "--version",
       [] {
-        std::printf("tivaloren-run %s\n", tivaloren::version::kNumber);
+        std::printf("tivaloren-run %s\n", tivaloren::version::Number);
         throw CLI::Success();
       },
       "Print the version and exit");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::runner {
 

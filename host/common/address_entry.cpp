@@ -31,7 +31,7 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 // A label wins over a hex word of the same spelling (ADD, BEEF): the user sees labels by name.
-AddressEntry ReadAddress(std::string_view text, const runner::SymbolTable& symbols) {
+AddressEntry ReadAddress(std::string_view text, const SymbolTable& symbols) {
   AddressEntry entry;
   text = Trimmed(text);
   if (text.empty()) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::host {
 
@@ -17,6 +17,6 @@ struct AddressEntry {
   bool names_a_label = false;  // the text uses a label, so it follows the label to a new build
 };
 
-AddressEntry ReadAddress(std::string_view text, const runner::SymbolTable& symbols);
+AddressEntry ReadAddress(std::string_view text, const SymbolTable& symbols);
 
 }  // namespace tivaloren::host

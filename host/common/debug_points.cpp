@@ -20,7 +20,7 @@ int DebugPointList::BreakpointAt(uint16_t address) const {
   return -1;
 }
 
-void DebugPointList::FollowLabels(const runner::SymbolTable& symbols) {
+void DebugPointList::FollowLabels(const SymbolTable& symbols) {
   for (SessionPoint& point : points_) {
     if (point.label_text.empty()) continue;
     const AddressEntry entry = ReadAddress(point.label_text, symbols);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/debugger.h"
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::host {
 
@@ -32,7 +32,7 @@ class DebugPointList {
 
   // A new build: each point kept by label moves to where its label now is; one whose label has gone
   // stays where it was.
-  void FollowLabels(const runner::SymbolTable& symbols);
+  void FollowLabels(const SymbolTable& symbols);
   // Adds each point to a debugger that has just attached, disabled ones disabled.
   void AddTo(Debugger& debugger) const;
 

@@ -1,6 +1,6 @@
 #include "host/common/emulator_commands.h"
 
-#include "machine/file_reading.h"
+#include "shared/input_file.h"
 
 namespace tivaloren::host {
 int ScreenScaleOf(int command) {
@@ -62,13 +62,14 @@ void EmulatorCommands::Open() {
   std::string path;
   if (!platform_.ChooseRomFile(path)) return;
   // Read before anything stops: a file that cannot be loaded changes nothing.
-  const FileContents rom = ReadRegularFile(path, RomImageSize);
-  if (!rom.problem.empty()) return;
+  file_io::InputFile rom;
+  file_io::ReadProblem problem;
+  if (!file_io::ReadInputFile(path, rom, problem)) return;
   if (running) {
     platform_.StopEmulation();
     ShowSplashAgain();
   }
-  machine_.PlaceRomImage(rom.bytes);
+  machine_.PlaceRomImage({reinterpret_cast<const uint8_t*>(rom.bytes.data()), rom.bytes.size()});
   machine_.Reset();
   platform_.RomOpened(path);
   platform_.StartEmulation();

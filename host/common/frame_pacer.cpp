@@ -3,18 +3,18 @@
 namespace tivaloren::host {
 
 std::optional<int> FramePacer::SpeedIndexOf(std::string_view text) {
-  static constexpr std::string_view kNames[][2] = {{"1/4", "0.25"}, {"1/2", "0.5"}, {"1", "1"},    {"2", "2"},
-                                                   {"4", "4"},      {"8", "8"},     {"max", "max"}};
-  static_assert(std::size(kNames) == kSpeedCount);
-  for (int index = 0; index < kSpeedCount; ++index)
-    if (text == kNames[index][0] || text == kNames[index][1]) return index;
+  static constexpr std::string_view Names[][2] = {{"1/4", "0.25"}, {"1/2", "0.5"}, {"1", "1"},    {"2", "2"},
+                                                  {"4", "4"},      {"8", "8"},     {"max", "max"}};
+  static_assert(std::size(Names) == SpeedCount);
+  for (int index = 0; index < SpeedCount; ++index)
+    if (text == Names[index][0] || text == Names[index][1]) return index;
   return std::nullopt;
 }
 
 std::chrono::nanoseconds FramePacer::FramesDuration(uint64_t frames, Speed speed) {
   const uint64_t nanoseconds =
       frames * 1'000'000'000ULL * static_cast<uint64_t>(speed.denominator) /
-      (static_cast<uint64_t>(kFramesPerSecond) * static_cast<uint64_t>(speed.numerator));
+      (static_cast<uint64_t>(FramesPerSecond) * static_cast<uint64_t>(speed.numerator));
   return std::chrono::nanoseconds(nanoseconds);
 }
 
@@ -34,7 +34,7 @@ void FramePacer::Resume() {
 
 bool FramePacer::FrameDone() {
   const int index = SpeedIndex();
-  if (index == kUnlimited) {
+  if (index == Unlimited) {
     scheduled_index_ = -1;
     return false;
   }
@@ -43,8 +43,8 @@ bool FramePacer::FrameDone() {
     StartSchedule(now, index);
     return true;
   }
-  const Clock::time_point due = schedule_start_ + FramesDuration(++scheduled_frames_, kSpeeds[index]);
-  if (now > due + kLongestLag) {
+  const Clock::time_point due = schedule_start_ + FramesDuration(++scheduled_frames_, Speeds[index]);
+  if (now > due + LongestLag) {
     StartSchedule(now, index);
   } else if (now < due) {
     SleepUntil(due);

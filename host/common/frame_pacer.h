@@ -12,31 +12,30 @@
 #include <optional>
 #include <string_view>
 
+#include "machine/frame_timing.h"
+
 namespace tivaloren::host {
 
 class FramePacer {
  public:
-  static constexpr int kLinesPerFrame = 262;
-  static constexpr int kFramesPerSecond = 60;
-
   // Times real time, as a fraction; a zero numerator is unlimited (no pacing at all).
   struct Speed {
     int numerator;
     int denominator;
   };
   // The steps of Settings > Speed, slowest first.
-  static constexpr Speed kSpeeds[] = {{1, 4}, {1, 2}, {1, 1}, {2, 1}, {4, 1}, {8, 1}, {0, 1}};
-  static constexpr int kSpeedCount = static_cast<int>(std::size(kSpeeds));
-  static constexpr int kRealTime = 2;
-  static constexpr int kUnlimited = kSpeedCount - 1;
+  static constexpr Speed Speeds[] = {{1, 4}, {1, 2}, {1, 1}, {2, 1}, {4, 1}, {8, 1}, {0, 1}};
+  static constexpr int SpeedCount = static_cast<int>(std::size(Speeds));
+  static constexpr int RealTime = 2;
+  static constexpr int Unlimited = SpeedCount - 1;
 
-  // Any thread. Indexes kSpeeds; a change starts a new schedule from the next frame on.
+  // Any thread. Indexes Speeds; a change starts a new schedule from the next frame on.
   void SetSpeed(int index) { speed_index_.store(index, std::memory_order_relaxed); }
   int SpeedIndex() const { return speed_index_.load(std::memory_order_relaxed); }
 
   // Emulation thread, once per scanline: false when unlimited, so the caller may yield instead.
   bool LineDone() {
-    if (++lines_ < kLinesPerFrame) return SpeedIndex() != kUnlimited;
+    if (++lines_ < LinesPerFrame) return SpeedIndex() != Unlimited;
     lines_ = 0;
     return FrameDone();
   }
@@ -56,13 +55,13 @@ class FramePacer {
   using Clock = std::chrono::steady_clock;
   // Further behind than this (a report box was open, the host was busy) starts a new schedule
   // instead of running fast to catch up.
-  static constexpr std::chrono::milliseconds kLongestLag{100};
+  static constexpr std::chrono::milliseconds LongestLag{100};
 
   bool FrameDone();
   void StartSchedule(Clock::time_point now, int index);
   void SleepUntil(Clock::time_point due);
 
-  std::atomic<int> speed_index_{kRealTime};
+  std::atomic<int> speed_index_{RealTime};
   // Emulation thread only.
   int lines_ = 0;
   int scheduled_index_ = -1;  // the speed the schedule was made for; -1: none yet

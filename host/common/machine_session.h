@@ -60,7 +60,7 @@ class MachineSession {
   // A machine exists whose picture should be on show.
   bool ShowsMachine() const { return state_ == SessionState::Running || state_ == SessionState::Paused; }
   const std::string& ProgramPath() const { return path_; }
-  const runner::SymbolTable& Symbols() const { return symbols_; }
+  const SymbolTable& Symbols() const { return symbols_; }
 
   // Menu commands. Open reads the file first: a problem is shown and nothing else changes. Open
   // returns whether the program was loaded.
@@ -116,7 +116,7 @@ class MachineSession {
   std::string library_dir_;
   SessionState state_ = SessionState::Empty;
   std::string path_;
-  runner::SymbolTable symbols_;
+  SymbolTable symbols_;
   InputWatch watch_;
   DebugPointList points_;
   std::unique_ptr<Debugger> debugger_;

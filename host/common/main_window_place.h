@@ -3,7 +3,7 @@
 
 namespace tivaloren::host {
 
-inline constexpr int kMainWindowLeft = 200;
-inline constexpr int kMainWindowTop = 120;
+inline constexpr int MainWindowLeft = 200;
+inline constexpr int MainWindowTop = 120;
 
 }  // namespace tivaloren::host

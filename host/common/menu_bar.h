@@ -21,7 +21,7 @@ struct MenuEntry {
   int command = 0;             // Item only
 };
 
-inline constexpr MenuEntry kMenuBar[] = {
+inline constexpr MenuEntry MenuBar[] = {
 #undef MENU_POPUP
 #undef MENU_END
 #undef MENU_SEPARATOR

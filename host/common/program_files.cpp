@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "bus/memory_map.h"
+#include "shared/input_file.h"
 #include "tools/asm/source_files.h"
-#include "tools/common/file_io.h"
 
 namespace tivaloren::host {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 #include "tools/asm/assembler.h"
 
 namespace tivaloren::host {
@@ -16,7 +16,7 @@ struct LoadedProgram {
   std::string problem;                        // why nothing can be loaded; empty when loaded
   std::vector<assembler::Diagnostic> errors;  // a source that does not assemble (problem says so)
   std::vector<uint8_t> image;                 // at most the ROM window
-  runner::SymbolTable symbols;
+  SymbolTable symbols;
   std::vector<std::string> notices;  // loaded all the same: a cut image, a bad symbol file, warnings
   std::vector<std::string> inputs;   // the ROM and its symbol file, or the source and its COPY files
 };

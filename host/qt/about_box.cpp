@@ -8,22 +8,22 @@
 
 namespace tivaloren::qt {
 
-const char* const AboutBox::kCaption = "バージョン情報";
-const char* const AboutBox::kText =
+const char* const AboutBox::Caption = "バージョン情報";
+const char* const AboutBox::Text =
     "バージョン情報: Tivaloren v0.01J\n"
     "\n"
     "TMS9900 命令セットのホームコンピュータ エミュレータ\n"
     "Qt 6 版";
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QString::fromUtf8(Caption));
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
   font.setPointSize(9);
   setFont(font);
 
   auto* frame = new QGroupBox(this);
-  auto* text = new QLabel(QString::fromUtf8(kText), frame);
+  auto* text = new QLabel(QString::fromUtf8(Text), frame);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   (new QVBoxLayout(frame))->addWidget(text);
 

@@ -14,8 +14,8 @@ class AboutBox : public QDialog {
  public:
   explicit AboutBox(QWidget* parent = nullptr);
 
-  static const char* const kCaption;
-  static const char* const kText;
+  static const char* const Caption;
+  static const char* const Text;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

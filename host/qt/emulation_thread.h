@@ -53,7 +53,7 @@ class EmulationThread : public QObject, private MachineHost, public host::Thread
   void WantMachineCopy() { copy_wanted_.store(true, std::memory_order_relaxed); }
   bool TakeMachineCopy(Machine& copy);
 
-  // An index of host::FramePacer::kSpeeds; takes effect at the next frame, running or not.
+  // An index of host::FramePacer::Speeds; takes effect at the next frame, running or not.
   void SetSpeed(int index) { pacer_.SetSpeed(index); }
   int SpeedIndex() const { return pacer_.SpeedIndex(); }
 

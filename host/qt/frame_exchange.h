@@ -11,9 +11,9 @@ namespace tivaloren::qt {
 
 class FrameExchange {
  public:
-  static constexpr int kWidth = 256;
-  static constexpr int kHeight = 192;
-  static constexpr int kPixels = kWidth * kHeight;
+  static constexpr int Width = 256;
+  static constexpr int Height = 192;
+  static constexpr int Pixels = Width * Height;
 
   // Writer. True when the reader had already taken every earlier frame, so it must be woken.
   bool Publish(const uint16_t* frame);
@@ -26,9 +26,9 @@ class FrameExchange {
   void Clear();
 
  private:
-  static constexpr unsigned kFresh = 4;  // set in middle_ while its slot holds an untaken frame
+  static constexpr unsigned Fresh = 4;  // set in middle_ while its slot holds an untaken frame
 
-  alignas(64) uint16_t slots_[3][kPixels] = {};
+  alignas(64) uint16_t slots_[3][Pixels] = {};
   unsigned back_ = 0;   // the writer's slot
   unsigned front_ = 1;  // the reader's slot
   std::atomic<unsigned> middle_{2};

@@ -16,7 +16,7 @@ using tivaloren::host::FramePacer;
 
 struct CommandLine {
   std::string rom;
-  int speed = FramePacer::kRealTime;
+  int speed = FramePacer::RealTime;
   int scale = 1;
 };
 
@@ -38,7 +38,7 @@ void Describe(CLI::App& options, CommandLine& line) {
   options.add_option("--scale", line.scale, "Picture magnification, 1 to 3 (default 1)")
       ->type_name("N")
       ->check(CLI::Range(1, 3));
-  options.set_version_flag("--version", std::string("tivaloren ") + tivaloren::version::kDesktopNumber);
+  options.set_version_flag("--version", std::string("tivaloren ") + tivaloren::version::DesktopNumber);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivaloren"));
   QApplication::setOrganizationName(QStringLiteral("tivaloren"));
-  QApplication::setApplicationVersion(QString::fromLatin1(tivaloren::version::kDesktopNumber));
+  QApplication::setApplicationVersion(QString::fromLatin1(tivaloren::version::DesktopNumber));
   QApplication::setDesktopFileName(QStringLiteral("tivaloren"));
   tivaloren::qt::InstallQtJapaneseTranslation(app);
 

@@ -43,8 +43,8 @@ namespace tivaloren::qt {
 
 using namespace host;
 
-const char* const MainWindow::kTitle = version::kWindowTitle;
-static_assert(std::size(MainWindow::kSpeedTexts) == FramePacer::kSpeedCount);
+const char* const MainWindow::Title = version::WindowTitle;
+static_assert(std::size(MainWindow::SpeedTexts) == FramePacer::SpeedCount);
 
 namespace {
 
@@ -60,13 +60,13 @@ MainWindow::MainWindow()
     : session_(*this, emulation_.machine(), TIVALOREN_ASM_LIBRARY_DIR),
       screen_(new ScreenWidget(this)),
       splash_(QStringLiteral(":/splash.bmp")) {
-  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowTitle(QString::fromUtf8(Title));
   setWindowIcon(QIcon(QStringLiteral(":/tivaloren.ico")));
   setCentralWidget(screen_);
   setAcceptDrops(true);
   BuildMenus();
   resize(sizeHint());
-  move(kMainWindowLeft, kMainWindowTop);
+  move(MainWindowLeft, MainWindowTop);
   connect(&emulation_, &EmulationThread::frameArrived, screen_, &ScreenWidget::ShowFrame);
   connect(&emulation_, &EmulationThread::reportArrived, this, &MainWindow::ShowReport);
   AddErrorDock();
@@ -76,7 +76,7 @@ MainWindow::MainWindow()
   connect(poll_timer_, &QTimer::timeout, this, [this] { session_.Poll(); });
   input_timer_ = new QTimer(this);
   connect(input_timer_, &QTimer::timeout, this, [this] { session_.CheckInputs(); });
-  input_timer_->start(kInputLookMs);
+  input_timer_->start(InputLookMs);
 }
 
 // The thread must end before the machine's host and the window go away.
@@ -175,7 +175,7 @@ void MainWindow::BuildMenus() {
   std::vector<QMenu*> open_menus;
   QMenu* speed_menu = nullptr;
   screen_sizes_ = new QActionGroup(this);
-  for (const MenuEntry& entry : kMenuBar) {
+  for (const MenuEntry& entry : MenuBar) {
     const QString text = QString::fromUtf8(entry.text);
     switch (entry.kind) {
       case MenuEntryKind::Popup:
@@ -217,8 +217,8 @@ void MainWindow::AddCommandItem(QMenu* menu, const MenuEntry& entry) {
 void MainWindow::AddSpeedSteps(QMenu* speed_menu) {
   speed_menu->addSeparator();
   speed_steps_ = new QActionGroup(this);
-  for (int index = 0; index < FramePacer::kSpeedCount; ++index) {
-    QAction* action = speed_menu->addAction(QString::fromUtf8(kSpeedTexts[index]));
+  for (int index = 0; index < FramePacer::SpeedCount; ++index) {
+    QAction* action = speed_menu->addAction(QString::fromUtf8(SpeedTexts[index]));
     action->setCheckable(true);
     action->setChecked(index == SpeedIndex());
     speed_steps_->addAction(action);
@@ -252,7 +252,7 @@ DebuggerWindow* MainWindow::OpenDebugger() {
 }
 
 void MainWindow::SetSpeed(int index) {
-  index = std::clamp(index, 0, FramePacer::kSpeedCount - 1);
+  index = std::clamp(index, 0, FramePacer::SpeedCount - 1);
   emulation_.SetSpeed(index);
   speed_steps_->actions().at(index)->setChecked(true);
 }
@@ -299,7 +299,7 @@ void MainWindow::OpenRecent(const QString& path) {
     recent_files_.Remove(path);
     ShowRecentFiles();
     QMessageBox box(
-        QMessageBox::Warning, QString::fromUtf8(kTitle),
+        QMessageBox::Warning, QString::fromUtf8(Title),
         QStringLiteral(
             "%1 を開けません。ファイルが移動または削除されたため、最近使ったファイルから外しました。")
             .arg(path),
@@ -347,7 +347,7 @@ void MainWindow::ShowProblem(const std::string& text, const std::vector<assemble
     return;
   }
   if (problem_box_) problem_box_->close();
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(kTitle),
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Title),
                               QStringLiteral("開けません。\n%1").arg(message), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
@@ -410,7 +410,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // Stop and Restart buttons reach the machine even while reports keep coming.
 void MainWindow::ShowReport(quint64 id, const QString& text) {
   auto* box =
-      new QMessageBox(QMessageBox::Information, QString::fromUtf8(kTitle), text, QMessageBox::Ok, this);
+      new QMessageBox(QMessageBox::Information, QString::fromUtf8(Title), text, QMessageBox::Ok, this);
   // Owned by the main window but blocking no window: the machine waits for the answer, while the
   // menus, the debugger and closing the main window still work.
   box->setWindowModality(Qt::NonModal);

@@ -36,9 +36,9 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   Q_OBJECT
 
  public:
-  static const char* const kTitle;
-  // The texts of the speed steps, by index of host::FramePacer::kSpeeds.
-  static constexpr const char* kSpeedTexts[] = {"1/4倍", "1/2倍", "1倍", "2倍", "4倍", "8倍", "無制限"};
+  static const char* const Title;
+  // The texts of the speed steps, by index of host::FramePacer::Speeds.
+  static constexpr const char* SpeedTexts[] = {"1/4倍", "1/2倍", "1倍", "2倍", "4倍", "8倍", "無制限"};
 
   MainWindow();
   ~MainWindow() override;
@@ -56,9 +56,9 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   QListWidget* ErrorList() const { return error_list_; }
   QPlainTextEdit* ErrorSource() const { return error_source_; }
   // How often the program's files are looked at for a change on disk.
-  static constexpr int kInputLookMs = 300;
+  static constexpr int InputLookMs = 300;
 
-  // An index of host::FramePacer::kSpeeds, marked in the menu.
+  // An index of host::FramePacer::Speeds, marked in the menu.
   void SetSpeed(int index);
   int SpeedIndex() const { return emulation_.SpeedIndex(); }
   // 1 to 3: the picture's magnification; the window is fitted to it.

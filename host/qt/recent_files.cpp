@@ -6,12 +6,12 @@
 namespace tivaloren::qt {
 namespace {
 
-const char* const kSettingsKey = "recentFiles";
+const char* const SettingsKey = "recentFiles";
 
 }  // namespace
 
-RecentFiles::RecentFiles() : files_(QSettings().value(QString::fromLatin1(kSettingsKey)).toStringList()) {
-  files_ = files_.mid(0, kMaxFiles);
+RecentFiles::RecentFiles() : files_(QSettings().value(QString::fromLatin1(SettingsKey)).toStringList()) {
+  files_ = files_.mid(0, MaxFiles);
 }
 
 // Paths are kept absolute, so the same file opened from two folders is one entry.
@@ -19,7 +19,7 @@ void RecentFiles::Add(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   files_.removeAll(absolute);
   files_.prepend(absolute);
-  files_ = files_.mid(0, kMaxFiles);
+  files_ = files_.mid(0, MaxFiles);
   Save();
 }
 
@@ -28,6 +28,6 @@ void RecentFiles::Remove(const QString& path) {
   Save();
 }
 
-void RecentFiles::Save() const { QSettings().setValue(QString::fromLatin1(kSettingsKey), files_); }
+void RecentFiles::Save() const { QSettings().setValue(QString::fromLatin1(SettingsKey), files_); }
 
 }  // namespace tivaloren::qt

@@ -8,12 +8,12 @@ namespace tivaloren::qt {
 
 class RecentFiles {
  public:
-  static constexpr int kMaxFiles = 8;
+  static constexpr int MaxFiles = 8;
 
   RecentFiles();  // reads the list the last run left
 
   const QStringList& Files() const { return files_; }
-  // Puts `path` first (once), drops the oldest past kMaxFiles, and saves.
+  // Puts `path` first (once), drops the oldest past MaxFiles, and saves.
   void Add(const QString& path);
   void Remove(const QString& path);
 

@@ -8,11 +8,10 @@
 namespace tivaloren::qt {
 
 // The widget paints every pixel itself, so the toolkit never erases it first.
-ScreenWidget::ScreenWidget(QWidget* parent)
-    : QWidget(parent), frame_(kWidth, kHeight, QImage::Format_RGB555) {
+ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent), frame_(Width, Height, QImage::Format_RGB555) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
-  setMinimumSize(kWidth, kHeight);
+  setMinimumSize(Width, Height);
   ClearFrame();
   picture_ = frame_;
 }
@@ -20,7 +19,7 @@ ScreenWidget::ScreenWidget(QWidget* parent)
 // The shown picture lets go of the frame first, so writing it needs no copy of its own.
 void ScreenWidget::ShowFrame(const uint16_t* pixels) {
   picture_ = QImage();
-  std::memcpy(frame_.bits(), pixels, sizeof(uint16_t) * kWidth * kHeight);
+  std::memcpy(frame_.bits(), pixels, sizeof(uint16_t) * Width * Height);
   ShowPicture(frame_);
 }
 

@@ -12,8 +12,8 @@ class ScreenWidget : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 256;
-  static constexpr int kHeight = 192;
+  static constexpr int Width = 256;
+  static constexpr int Height = 192;
 
   explicit ScreenWidget(QWidget* parent = nullptr);
 
@@ -33,7 +33,7 @@ class ScreenWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRect PictureRect() const { return {0, 0, kWidth * scale_, kHeight * scale_}; }
+  QRect PictureRect() const { return {0, 0, Width * scale_, Height * scale_}; }
 
   int scale_ = 1;
   QImage frame_;    // RGB555, the layout of the machine's frame buffer

@@ -333,7 +333,7 @@ val MenuTexts() {
   return out;
 }
 
-std::string Version() { return version::kDesktopNumber; }
+std::string Version() { return version::DesktopNumber; }
 
 EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("loadRom", &LoadRom);

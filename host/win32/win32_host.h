@@ -11,7 +11,7 @@
 namespace tivaloren::win32 {
 
 inline constexpr char WindowClassName[] = "TivalorenClass";
-inline constexpr const char* WindowTitle = version::kWindowTitle;  // also the caption of every report box
+inline constexpr const char* WindowTitle = version::WindowTitle;  // also the caption of every report box
 
 // Written by the UI thread before any emulation thread exists, then only read.
 extern HINSTANCE Instance;

@@ -23,8 +23,8 @@ bool RegisterHostClass() {
 }
 
 HWND CreateMainWindow() {
-  return CreateWindowExA(0, WindowClassName, WindowTitle, MainWindowStyle, host::kMainWindowLeft,
-                         host::kMainWindowTop, MainWindowWidth, MainWindowHeight, nullptr, nullptr, Instance,
+  return CreateWindowExA(0, WindowClassName, WindowTitle, MainWindowStyle, host::MainWindowLeft,
+                         host::MainWindowTop, MainWindowWidth, MainWindowHeight, nullptr, nullptr, Instance,
                          nullptr);
 }
 

@@ -38,7 +38,7 @@ const FileKindCase FileKinds[] = {
        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
        return path;
      },
-     "is a FIFO, not a regular file"},
+     "is a named pipe (FIFO), not a regular file"},
     {"device", [](const fs::path&) { return std::string("/dev/zero"); }, "is a device, not a regular file"},
     {"too large",
      [](const fs::path& dir) {
@@ -47,7 +47,7 @@ const FileKindCase FileKinds[] = {
        fs::resize_file(path, MaxSourceBytes + 1);
        return path.string();
      },
-     "is larger than 16 MB; is it a source file?"},
+     "is larger than 16 MB, more than this tool reads"},
 };
 
 TEST(SourceFiles, OnlyRegularFilesWithinTheBoundAreRead) {

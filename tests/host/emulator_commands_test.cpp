@@ -85,7 +85,7 @@ struct CommandCase {
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 // Open needs a file and is covered on its own below.
-const CommandCase kCommandCases[] = {
+const CommandCase CommandCases[] = {
     {"OpenWhileRunningShowsNoDialog", true, CommandOpen, {}, true},
     {"RestartWhileIdleDoesNothing", false, CommandRestart, {}, false},
     {"RestartWhileRunning", true, CommandRestart, {"stop", "surface", "splash", "start"}, true},
@@ -119,7 +119,7 @@ TEST_P(CommandTableTest, PlatformCallsInOrder) {
   EXPECT_EQ(platform.running, c.running_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByStateAndCommand, CommandTableTest, ::testing::ValuesIn(kCommandCases),
+INSTANTIATE_TEST_SUITE_P(ByStateAndCommand, CommandTableTest, ::testing::ValuesIn(CommandCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EmulatorCommandsTest, OpenWhileIdleLoadsTheChosenFileThenStarts) {

@@ -16,9 +16,8 @@ TEST(FramePacerTest, FramesDurationIsExactOverASecond) {
   const std::pair<int, int64_t> cases[] = {{0, 4'000'000'000}, {1, 2'000'000'000}, {2, 1'000'000'000},
                                            {3, 500'000'000},   {4, 250'000'000},   {5, 125'000'000}};
   for (const auto& [index, expected] : cases)
-    EXPECT_EQ(FramePacer::FramesDuration(60, FramePacer::kSpeeds[index]), nanoseconds(expected)) << index;
-  EXPECT_EQ(FramePacer::FramesDuration(1, FramePacer::kSpeeds[FramePacer::kRealTime]),
-            nanoseconds(16'666'666));
+    EXPECT_EQ(FramePacer::FramesDuration(60, FramePacer::Speeds[index]), nanoseconds(expected)) << index;
+  EXPECT_EQ(FramePacer::FramesDuration(1, FramePacer::Speeds[FramePacer::RealTime]), nanoseconds(16'666'666));
 }
 
 TEST(FramePacerTest, SpeedNamesOfTheCommandLine) {
@@ -32,10 +31,10 @@ TEST(FramePacerTest, SpeedNamesOfTheCommandLine) {
 // Unlimited never waits; a paced frame reports that it paced.
 TEST(FramePacerTest, LineDoneTellsWhetherTheRunIsPaced) {
   FramePacer pacer;
-  pacer.SetSpeed(FramePacer::kUnlimited);
-  for (int line = 0; line < 3 * FramePacer::kLinesPerFrame; ++line) ASSERT_FALSE(pacer.LineDone());
-  pacer.SetSpeed(FramePacer::kSpeedCount - 2);
-  for (int line = 0; line < 3 * FramePacer::kLinesPerFrame; ++line) ASSERT_TRUE(pacer.LineDone());
+  pacer.SetSpeed(FramePacer::Unlimited);
+  for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_FALSE(pacer.LineDone());
+  pacer.SetSpeed(FramePacer::SpeedCount - 2);
+  for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_TRUE(pacer.LineDone());
 }
 
 }  // namespace

@@ -89,17 +89,17 @@ class FakePlatform : public SessionPlatform, public MachineHost {
 };
 
 // R1 names the program; LOOP is where it goes round.
-const char* const kProgramA =
+const char* const ProgramA =
     "START LI R1,>1111\n"
     "LOOP  INC R2\n"
     "      JMP LOOP\n";
-const char* const kProgramB =
+const char* const ProgramB =
     "START LI R1,>2222\n"
     "      NOP\n"
     "LOOP  INC R2\n"
     "      JMP LOOP\n";
 // IDLE reports, then the program goes round.
-const char* const kReporting =
+const char* const Reporting =
     "START LI R1,>3333\n"
     "      IDLE\n"
     "LOOP  INC R2\n"
@@ -182,7 +182,7 @@ void PrintTo(const StateCase& c, std::ostream* os) { *os << Name(c.start) << "_"
 
 using S = SessionState;
 // The program of each start: A (1111), or the reporting one (3333) for ReportUp; B is 2222.
-const StateCase kStateCases[] = {
+const StateCase StateCases[] = {
     {Start::Empty, Command::OpenOther, S::Running, 0x2222, false},
     {Start::Empty, Command::OpenDirectory, S::Empty, 0, true},
     {Start::Empty, Command::Restart, S::Empty, 0, false},
@@ -228,20 +228,20 @@ class SessionStateTableTest : public MachineSessionTest, public ::testing::WithP
       case Start::Empty:
         break;
       case Start::Running:
-        ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+        ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
         std::this_thread::sleep_for(20ms);
         break;
       case Start::ReportUp:
-        ASSERT_TRUE(session_.Open(Write("r.asm", kReporting)));
+        ASSERT_TRUE(session_.Open(Write("r.asm", Reporting)));
         ASSERT_TRUE(platform_.WaitForReport());
         break;
       case Start::Paused:
-        ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+        ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
         std::this_thread::sleep_for(20ms);
         session_.Pause();
         break;
       case Start::Stopped:
-        ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+        ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
         session_.Stop();
         break;
     }
@@ -249,7 +249,7 @@ class SessionStateTableTest : public MachineSessionTest, public ::testing::WithP
   void Do(Command command) {
     switch (command) {
       case Command::OpenOther:
-        session_.Open(Write("b.asm", kProgramB));
+        session_.Open(Write("b.asm", ProgramB));
         break;
       case Command::OpenDirectory:
         session_.Open(dir_.string());
@@ -297,7 +297,7 @@ TEST_P(SessionStateTableTest, CommandWorksFromTheState) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCommandFromEveryState, SessionStateTableTest, ::testing::ValuesIn(kStateCases),
+INSTANTIATE_TEST_SUITE_P(EveryCommandFromEveryState, SessionStateTableTest, ::testing::ValuesIn(StateCases),
                          [](const ::testing::TestParamInfo<StateCase>& info) {
                            return std::string(Name(info.param.start)) + "_" + Name(info.param.command);
                          });
@@ -305,14 +305,14 @@ INSTANTIATE_TEST_SUITE_P(EveryCommandFromEveryState, SessionStateTableTest, ::te
 // A breakpoint typed as a label works in the run Open starts, follows the label into another
 // program and into a Restart, and a plain run picks it up when it is added while running.
 TEST_F(MachineSessionTest, BreakpointsByLabelStayActiveAcrossOpenAndRestart) {
-  ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+  ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
   ASSERT_FALSE(session_.DebuggerRunning());
   EXPECT_EQ(session_.AddPoint(WatchKind::Breakpoint, "LOOP"), "");
   ASSERT_TRUE(WaitForPause());
   EXPECT_EQ(Pc(), 0x4004);
   EXPECT_EQ(session_.LastPause().cause, PauseCause::Breakpoint);
 
-  ASSERT_TRUE(session_.Open(Write("b.asm", kProgramB)));
+  ASSERT_TRUE(session_.Open(Write("b.asm", ProgramB)));
   ASSERT_TRUE(WaitForPause());
   EXPECT_EQ(Pc(), 0x4006);  // B's LOOP, after the NOP
   EXPECT_EQ(session_.Points().at(0).address, 0x4006);
@@ -334,7 +334,7 @@ TEST_F(MachineSessionTest, BreakpointsByLabelStayActiveAcrossOpenAndRestart) {
 
 // An edit while paused is part of the history: a step and a step back return to the edited state.
 TEST_F(MachineSessionTest, StepBackAfterAnEditKeepsTheEdit) {
-  ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+  ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
   session_.Pause();
   session_.PausedDebugger()->SetRegister(5, 0xBEEF);
   session_.PausedDebugger()->WriteVram(0x1234, 0x5A);
@@ -348,11 +348,11 @@ TEST_F(MachineSessionTest, StepBackAfterAnEditKeepsTheEdit) {
 }
 
 TEST_F(MachineSessionTest, PointsWithoutALabelStayAtTheirAddress) {
-  ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+  ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
   session_.Pause();
   session_.AddPointAt(WatchKind::Breakpoint, 0x4006);  // JMP LOOP: no label of its own
   EXPECT_EQ(session_.AddPoint(WatchKind::DataWrite, ">F004"), "");
-  ASSERT_TRUE(session_.Open(Write("b.asm", kProgramB)));
+  ASSERT_TRUE(session_.Open(Write("b.asm", ProgramB)));
   session_.Pause();
   ASSERT_EQ(session_.Points().size(), 2u);
   EXPECT_EQ(session_.Points()[0].address, 0x4006);
@@ -360,7 +360,7 @@ TEST_F(MachineSessionTest, PointsWithoutALabelStayAtTheirAddress) {
 }
 
 TEST_F(MachineSessionTest, AddressesTypedWrongSayWhy) {
-  ASSERT_TRUE(session_.Open(Write("a.asm", kProgramA)));
+  ASSERT_TRUE(session_.Open(Write("a.asm", ProgramA)));
   struct Case {
     const char* text;
     const char* problem;  // a part of the reason

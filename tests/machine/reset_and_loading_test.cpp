@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "machine/frame_timing.h"
@@ -12,23 +10,11 @@ namespace {
 
 class ResetAndLoadingTest : public MachineTest {
  protected:
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    MachineTest::TearDown();
-  }
-  std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(dir_);
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path.string();
-  }
   static std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
     return bytes;
   }
-  std::filesystem::path dir_ =
-      std::filesystem::temp_directory_path() / ("tivaloren-test-" + std::to_string(::getpid()));
 };
 
 TEST_F(ResetAndLoadingTest, ResetLoadsVectorAndClearsVdp) {
@@ -57,7 +43,7 @@ TEST_F(ResetAndLoadingTest, ResetKeepsCruBits) {
 }
 
 // Earlier image bytes remain where a shorter file does not reach.
-TEST_F(ResetAndLoadingTest, FileLengths) {
+TEST_F(ResetAndLoadingTest, ImageLengths) {
   struct Case {
     size_t size;
     size_t filled;
@@ -66,24 +52,12 @@ TEST_F(ResetAndLoadingTest, FileLengths) {
   for (const Case& c : cases) {
     std::fill(std::begin(RomImage), std::end(RomImage), 0xEEEE);
     const auto bytes = Pattern(c.size, 3);
-    ASSERT_EQ(machine.LoadRom(WriteFile("rom.bin", bytes)), "") << c.size;
+    machine.PlaceRomImage(bytes);
     for (size_t i = 0; i < RomImageSize; ++i) {
       const uint8_t expected = i < c.filled ? bytes[i] : 0xEE;
       ASSERT_EQ(ByteOf(RomImage, static_cast<unsigned>(i)), expected) << "size " << c.size << " byte " << i;
     }
   }
-}
-
-TEST_F(ResetAndLoadingTest, UnopenablePathChangesNothing) {
-  std::fill(std::begin(RomImage), std::end(RomImage), 0x1111);
-  cpu.PC = 0x1234;
-  std::filesystem::create_directories(dir_);
-  for (const std::string& path : {(dir_ / "missing.bin").string(), dir_.string() + "/"}) {
-    EXPECT_NE(machine.LoadRom(path), "") << path;
-  }
-  EXPECT_EQ(cpu.PC, 0x1234);  // no reset happened
-  EXPECT_EQ(ByteOf(RomImage, 0), 0x11);
-  EXPECT_EQ(ByteOf(RomImage, RomImageSize - 1), 0x11);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "machine/file_reading.h"
 #include "support/machine_fixture.h"
 
 namespace tivaloren::testing {
@@ -82,15 +81,14 @@ TEST_F(SnapshotTest, SnapshotTakenIntoAnExistingOneReplacesItAll) {
   EXPECT_TRUE(*reused == *machine.TakeSnapshot());
 }
 
-// Through a file and into another machine, which then runs on as the first one does.
+// Through a file's bytes and into another machine, which then runs on as the first one does.
 TEST_F(SnapshotTest, SaveStateFileCarriesTheWholeState) {
   Run(machine, 12'345);
-  const std::string path = File("state.sav");
-  ASSERT_EQ(machine.SaveState(path), "");
-  EXPECT_EQ(std::filesystem::file_size(path), SaveStateFileSize());
+  const std::vector<uint8_t> file = machine.SaveState();
+  EXPECT_EQ(file.size(), SaveStateFileSize());
 
   Machine other;
-  ASSERT_EQ(other.LoadState(path), "");
+  ASSERT_EQ(other.LoadState(file), "");
   EXPECT_TRUE(*other.TakeSnapshot() == *machine.TakeSnapshot());
   Run(machine, 20'000);
   Run(other, 20'000);
@@ -100,9 +98,7 @@ TEST_F(SnapshotTest, SaveStateFileCarriesTheWholeState) {
 // A refused file names why and leaves the machine exactly as it was.
 TEST_F(SnapshotTest, BadSaveStateFilesChangeNothing) {
   Run(machine, 5'000);
-  const std::string good = File("good.sav");
-  ASSERT_EQ(machine.SaveState(good), "");
-  const std::vector<uint8_t> bytes = Bytes(good);
+  const std::vector<uint8_t> bytes = machine.SaveState();
   const auto patched = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> copy = bytes;
     copy[at] = value;
@@ -131,38 +127,13 @@ TEST_F(SnapshotTest, BadSaveStateFilesChangeNothing) {
        "checksum"},
   };
   Machine untouched_copy;
-  ASSERT_EQ(untouched_copy.LoadState(good), "");
+  ASSERT_EQ(untouched_copy.LoadState(bytes), "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = File(std::string(c.name) + ".sav");
-    Write(path, c.contents);
-    const std::string problem = machine.LoadState(path);
+    const std::string problem = machine.LoadState(c.contents);
     EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
     EXPECT_TRUE(*machine.TakeSnapshot() == *untouched_copy.TakeSnapshot());
   }
-}
-
-// Not a regular file: refused at once, without opening it (a FIFO would block the reader); nor a
-// file too large to be a ROM image or a state (a sparse one here, so nothing large is written).
-TEST_F(SnapshotTest, OnlyRegularFilesOfASaneSizeAreLoaded) {
-  const std::string fifo = File("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string huge = File("huge.bin");
-  Write(huge, {1, 2, 3});
-  std::filesystem::resize_file(huge, LargestLoadableFile + 1);
-  const struct {
-    std::string path;
-    const char* message;
-  } cases[] = {
-      {fifo, "not a regular file"},        {dir_.string(), "Is a directory"},
-      {"/dev/zero", "not a regular file"}, {File("missing"), "No such file"},
-      {huge, "larger than 16 MB"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_NE(machine.LoadState(c.path).find(c.message), std::string::npos) << c.path;
-    EXPECT_NE(machine.LoadRom(c.path).find(c.message), std::string::npos) << c.path;
-  }
-  EXPECT_EQ(cpu.PC, 0x4000);  // no reset, no load
 }
 
 // Each machine is all its own state: two run at once on two threads and end exactly as each

@@ -80,10 +80,10 @@ class DebuggerWindowTest : public QObject {
   // Paused with PC at the ROM's start, its program the green backdrop and the status poll.
   DebuggerWindow* PausedAtStart() {
     window_->OpenWithoutDialog(
-        WriteRom(dir_, QStringLiteral("green.rom"), Program({kGreenBackdrop, kPollStatusForever})));
+        WriteRom(dir_, QStringLiteral("green.rom"), Program({GreenBackdrop, PollStatusForever})));
     DebuggerWindow* debugger = OpenDebugger();
     if (debugger == nullptr || !Press(debugger, Qt::Key_Pause)) return nullptr;
-    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    debugger->Registers()->item(RegisterView::PcRow, 0)->setText(QStringLiteral("4000"));
     return debugger;
   }
   QString RegisterText(DebuggerWindow* debugger, int row) {
@@ -122,7 +122,7 @@ class DebuggerWindowTest : public QObject {
   // F11. F5 runs on without a reset (the WP typed in survives), and the machine's frames follow.
   void pauseEditAndStepByKeys() {
     const QString rom =
-        WriteRom(dir_, QStringLiteral("green.rom"), Program({kGreenBackdrop, kPollStatusForever}));
+        WriteRom(dir_, QStringLiteral("green.rom"), Program({GreenBackdrop, PollStatusForever}));
     window_->OpenWithoutDialog(rom);
     QVERIFY(window_->Running());
     DebuggerWindow* debugger = OpenDebugger();
@@ -150,7 +150,7 @@ class DebuggerWindowTest : public QObject {
     QTest::keyClick(debugger, Qt::Key_F5);
     QVERIFY(debugger->Busy());
     QCOMPARE(debugger->State()->text(), QStringLiteral("実行中"));
-    QVERIFY(WaitFor([&] { return Shown(window_->Screen()).pixelColor(10, 10) == kGreen; }));
+    QVERIFY(WaitFor([&] { return Shown(window_->Screen()).pixelColor(10, 10) == Green; }));
     QVERIFY(Press(debugger, Qt::Key_Pause));
     QCOMPARE(RegisterText(debugger, 17), QStringLiteral("F020"));
   }
@@ -204,7 +204,7 @@ class DebuggerWindowTest : public QObject {
     DebuggerWindow* debugger = OpenDebugger();
     QVERIFY(debugger != nullptr);
     QVERIFY(Press(debugger, Qt::Key_Pause));
-    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    debugger->Registers()->item(RegisterView::PcRow, 0)->setText(QStringLiteral("4000"));
     DisassemblyView* lines = debugger->Disassembly();
     QStringList texts;
     for (int row = 0; row < 16; ++row) texts << lines->item(row)->text();
@@ -247,14 +247,14 @@ class DebuggerWindowTest : public QObject {
 
     QVERIFY(Press(debugger, Qt::Key_F11));  // LI R0: R0 and PC change
     QVERIFY(debugger->Registers()->Changed(0));
-    QVERIFY(debugger->Registers()->Changed(RegisterView::kPcRow));
+    QVERIFY(debugger->Registers()->Changed(RegisterView::PcRow));
     QVERIFY(!debugger->Registers()->Changed(1));
   }
 
   // The labels of the symbol file beside the ROM, with where they are defined.
   void labelsFromTheSymbolFile() {
     const QString rom =
-        WriteRom(dir_, QStringLiteral("labels.rom"), Program({kGreenBackdrop, kPollStatusForever}));
+        WriteRom(dir_, QStringLiteral("labels.rom"), Program({GreenBackdrop, PollStatusForever}));
     QFile symbols(dir_.filePath(QStringLiteral("labels.sym")));
     QVERIFY(symbols.open(QIODevice::WriteOnly));
     symbols.write("START >4000 labels.asm:3\nPOLL >400E labels.asm:9\n");
@@ -283,9 +283,9 @@ class DebuggerWindowTest : public QObject {
     QTest::keyClick(debugger, Qt::Key_F9);
     QVERIFY(lines->item(2)->text().startsWith(QStringLiteral("*  4008")));
     QVERIFY(Press(debugger, Qt::Key_F5));
-    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("4008"));
+    QCOMPARE(RegisterText(debugger, RegisterView::PcRow), QStringLiteral("4008"));
     QVERIFY(Press(debugger, Qt::Key_F10, Qt::ShiftModifier));
-    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("4004"));
+    QCOMPARE(RegisterText(debugger, RegisterView::PcRow), QStringLiteral("4004"));
     QCOMPARE(debugger->Session().Points().size(), size_t{1});
     for (int row = 0; row < lines->count(); ++row)
       if (lines->item(row)->data(Qt::UserRole).toInt() == 0x4004) lines->setCurrentRow(row);  // PC's line
@@ -309,11 +309,11 @@ class DebuggerWindowTest : public QObject {
     points->AddButton()->click();
     QCOMPARE(points->Table()->rowCount(), 1);
     QVERIFY(Press(debugger, Qt::Key_F5));
-    QCOMPARE(RegisterText(debugger, RegisterView::kPcRow), QStringLiteral("400E"));
+    QCOMPARE(RegisterText(debugger, RegisterView::PcRow), QStringLiteral("400E"));
     QCOMPARE(window_->EmulatedMachine().cpu.bus.Vdp.VR[7], uint8_t{0x04});
     points->Table()->item(0, 0)->setCheckState(Qt::Unchecked);
     QVERIFY(!debugger->Session().Points().front().enabled);
-    debugger->Registers()->item(RegisterView::kPcRow, 0)->setText(QStringLiteral("4000"));
+    debugger->Registers()->item(RegisterView::PcRow, 0)->setText(QStringLiteral("4000"));
     QTest::keyClick(debugger, Qt::Key_F5);
     QTest::qWait(200);
     QVERIFY(debugger->Busy());  // nothing stops it
@@ -346,7 +346,7 @@ class DebuggerWindowTest : public QObject {
 
   // While IDLE reports again and again, the debugger's pause stops the machine and the box goes.
   void pauseDuringAStormOfReports() {
-    window_->OpenWithoutDialog(WriteRom(dir_, QStringLiteral("storm.rom"), kIdleForever));
+    window_->OpenWithoutDialog(WriteRom(dir_, QStringLiteral("storm.rom"), IdleForever));
     QVERIFY(WaitFor([] { return ReportBox() != nullptr; }));
     DebuggerWindow* debugger = window_->OpenDebugger();
     debugger->Action(DebuggerWindow::Pause)->trigger();
@@ -361,9 +361,9 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(debugger != nullptr);
     debugger->Pages()->setCurrentWidget(debugger->Vdp());
     window_->OpenWithoutDialog(
-        WriteRom(dir_, QStringLiteral("green.rom"), Program({kGreenBackdrop, kPollStatusForever})));
+        WriteRom(dir_, QStringLiteral("green.rom"), Program({GreenBackdrop, PollStatusForever})));
     QVERIFY(
-        WaitFor([debugger] { return debugger->Vdp()->Picture(VdpView::Names).pixelColor(0, 0) == kGreen; }));
+        WaitFor([debugger] { return debugger->Vdp()->Picture(VdpView::Names).pixelColor(0, 0) == Green; }));
     QVERIFY(window_->Running());
   }
 

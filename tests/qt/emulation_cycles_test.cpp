@@ -68,8 +68,8 @@ class EmulationCyclesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    frames_rom_ = WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever}));
-    report_rom_ = WriteRom(dir_, "report.rom", Program({kIdle, kPollStatusForever}));
+    frames_rom_ = WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever}));
+    report_rom_ = WriteRom(dir_, "report.rom", Program({Idle, PollStatusForever}));
     window_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window_));
     QVERIFY(window_.ShowFirstPicture());

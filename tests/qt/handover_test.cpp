@@ -17,7 +17,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::vector<uint16_t> Filled(uint16_t value) { return std::vector<uint16_t>(FrameExchange::kPixels, value); }
+std::vector<uint16_t> Filled(uint16_t value) { return std::vector<uint16_t>(FrameExchange::Pixels, value); }
 
 class FrameExchangeTest : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ TEST_F(FrameExchangeTest, ReaderGetsTheNewestFrameAndWakesOncePerTake) {
   ASSERT_TRUE(exchange->TakeLatest());
   EXPECT_EQ(exchange->Front()[0], 2);
   EXPECT_FALSE(exchange->TakeLatest());
-  EXPECT_EQ(exchange->Front()[FrameExchange::kPixels - 1], 2);
+  EXPECT_EQ(exchange->Front()[FrameExchange::Pixels - 1], 2);
   EXPECT_TRUE(exchange->Publish(Filled(3).data()));
   ASSERT_TRUE(exchange->TakeLatest());
   EXPECT_EQ(exchange->Front()[0], 3);
@@ -42,8 +42,8 @@ TEST_F(FrameExchangeTest, FrontStaysWhileTheWriterGoesOn) {
   exchange->Publish(Filled(1).data());
   exchange->TakeLatest();
   for (uint16_t value = 2; value < 6; ++value) exchange->Publish(Filled(value).data());
-  EXPECT_EQ(std::count(exchange->Front(), exchange->Front() + FrameExchange::kPixels, 1),
-            FrameExchange::kPixels);
+  EXPECT_EQ(std::count(exchange->Front(), exchange->Front() + FrameExchange::Pixels, 1),
+            FrameExchange::Pixels);
 }
 
 TEST_F(FrameExchangeTest, ClearDropsAnUntakenFrame) {
@@ -56,23 +56,23 @@ TEST_F(FrameExchangeTest, ClearDropsAnUntakenFrame) {
 
 // Two threads at full speed: every frame taken is whole, and they come in order.
 TEST_F(FrameExchangeTest, ConcurrentFramesArriveWholeAndInOrder) {
-  constexpr uint16_t kFrames = 3000;
+  constexpr uint16_t Frames = 3000;
   std::thread writer([&] {
-    std::vector<uint16_t> frame(FrameExchange::kPixels);
-    for (uint16_t n = 1; n <= kFrames; ++n) {
+    std::vector<uint16_t> frame(FrameExchange::Pixels);
+    for (uint16_t n = 1; n <= Frames; ++n) {
       std::fill(frame.begin(), frame.end(), n);
       exchange->Publish(frame.data());
     }
   });
   uint16_t last = 0;
   int torn = 0, out_of_order = 0;
-  while (last != kFrames) {
+  while (last != Frames) {
     if (!exchange->TakeLatest()) {
       std::this_thread::yield();
       continue;
     }
     const uint16_t* front = exchange->Front();
-    torn += std::count(front, front + FrameExchange::kPixels, front[0]) != FrameExchange::kPixels;
+    torn += std::count(front, front + FrameExchange::Pixels, front[0]) != FrameExchange::Pixels;
     out_of_order += front[0] <= last;
     last = front[0];
   }

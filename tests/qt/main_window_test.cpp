@@ -49,7 +49,7 @@ class MainWindowTest : public QObject {
     return nullptr;
   }
   QString CheckedSpeed() {
-    for (const char* text : MainWindow::kSpeedTexts)
+    for (const char* text : MainWindow::SpeedTexts)
       if (SpeedAction(text)->isChecked()) return QString::fromUtf8(text);
     return {};
   }
@@ -169,7 +169,7 @@ class MainWindowTest : public QObject {
   // Slower and Faster step through the speeds and stop at either end; each choice is marked, and a
   // running machine goes on.
   void speedItemsStepAndMark() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever})));
     struct Step {
       int command;
       int times;
@@ -182,7 +182,7 @@ class MainWindowTest : public QObject {
     for (const Step& step : steps) {
       for (int i = 0; i < step.times; ++i) Action(step.command)->trigger();
       QCOMPARE(CheckedSpeed(), QString::fromUtf8(step.marked));
-      QCOMPARE(QString::fromUtf8(MainWindow::kSpeedTexts[window_->SpeedIndex()]), CheckedSpeed());
+      QCOMPARE(QString::fromUtf8(MainWindow::SpeedTexts[window_->SpeedIndex()]), CheckedSpeed());
       QVERIFY(window_->Running());
     }
     SpeedAction("4倍")->trigger();
@@ -246,7 +246,7 @@ class MainWindowTest : public QObject {
 
   // The picture after the run's one vertical blank is the machine's frame buffer, 1:1.
   void runningMachineFrameReachesTheWindow() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "one.rom", Program({kGreenBackdrop, kJumpToSelf})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "one.rom", Program({GreenBackdrop, JumpToSelf})));
     QVERIFY(window_->Running());
     QVERIFY(WaitFor([&] { return !ShowsSplash(Screen()); }));
     // The machine draws no second frame, and the frame's hand-over ordered its writes before this read.
@@ -255,7 +255,7 @@ class MainWindowTest : public QObject {
                QImage::Format_RGB555)
             .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(Shown(Screen()).copy(0, 0, 256, 192).convertToFormat(QImage::Format_RGB32), machine_frame);
-    QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
+    QCOMPARE(Shown(Screen()).pixelColor(100, 50), Green);
   }
 
   void activationRedrawsTheSplashOnlyWhileIdle() {
@@ -265,7 +265,7 @@ class MainWindowTest : public QObject {
     QApplication::sendEvent(window_.get(), &activation);
     QVERIFY(ShowsSplash(Screen()));
 
-    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever})));
     QVERIFY(WaitFor([&] { return !ShowsSplash(Screen()); }));
     QApplication::sendEvent(window_.get(), &activation);
     QVERIFY(!ShowsSplash(Screen()));
@@ -297,7 +297,7 @@ class MainWindowTest : public QObject {
 
   // From the menu the box is modal; the machine keeps running meanwhile.
   void aboutFromTheMenuWhileRunning() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever})));
     bool was_about = false, escape_kept_it = false, running_meanwhile = false;
     WhileModal([&] { Action(CommandAbout)->trigger(); },
                [&](QWidget* modal) {
@@ -315,7 +315,7 @@ class MainWindowTest : public QObject {
 
   // The thread holds still while a box is open and goes on once the test closes it.
   void reportBoxWaitsForTheUser() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "reports.rom", Program({kIdle, kIdle, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "reports.rom", Program({Idle, Idle, PollStatusForever})));
     for (int report = 0; report < 2; ++report) {
       QVERIFY(WaitFor([] { return ReportBox() != nullptr; }));
       QMessageBox* box = ReportBox();
@@ -334,7 +334,7 @@ class MainWindowTest : public QObject {
   }
 
   void stopWhileAReportIsOpen() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "report.rom", Program({kIdle, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "report.rom", Program({Idle, PollStatusForever})));
     QVERIFY(WaitFor([] { return ReportBox() != nullptr; }));
     Action(CommandStop)->trigger();
     QVERIFY(!window_->Running());
@@ -343,7 +343,7 @@ class MainWindowTest : public QObject {
   }
 
   void openThroughTheDialog() {
-    const QString rom = WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever}));
+    const QString rom = WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever}));
     WhileModal([&] { Action(CommandOpen)->trigger(); },
                [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     QVERIFY(!window_->Running());
@@ -365,8 +365,8 @@ class MainWindowTest : public QObject {
     WhileModal([&] { Action(CommandOpen)->trigger(); },
                [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     QVERIFY(window_->Running());
-    QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
-    const QString blue = WriteRom(dir_, "blue.rom", Program({kBlueBackdrop, kPollStatusForever}));
+    QCOMPARE(Shown(Screen()).pixelColor(100, 50), Green);
+    const QString blue = WriteRom(dir_, "blue.rom", Program({BlueBackdrop, PollStatusForever}));
     WhileModal([&] { Action(CommandOpen)->trigger(); },
                [&](QWidget* modal) {
                  auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -374,7 +374,7 @@ class MainWindowTest : public QObject {
                  static_cast<QDialog*>(dialog)->accept();
                });
     QVERIFY(window_->Running());
-    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kBlue; }));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == Blue; }));
   }
 
   // A file that cannot be opened changes nothing, and a box says why.
@@ -392,8 +392,8 @@ class MainWindowTest : public QObject {
   // While paused the window keeps the machine's picture, activation or not; a debugger key pressed
   // here opens the debugger window rather than freezing the picture unseen.
   void pausedMachineKeepsItsPictureAndKeysOpenTheDebugger() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "green.rom", Program({kGreenBackdrop, kPollStatusForever})));
-    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kGreen; }));
+    window_->OpenWithoutDialog(WriteRom(dir_, "green.rom", Program({GreenBackdrop, PollStatusForever})));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == Green; }));
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyClick(window_.get(), Qt::Key_F11);
     QVERIFY(WaitFor([&] { return window_->Session().State() == SessionState::Paused; }));
@@ -405,7 +405,7 @@ class MainWindowTest : public QObject {
     }));
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(window_.get(), &activation);
-    QCOMPARE(Shown(Screen()).pixelColor(100, 50), kGreen);
+    QCOMPARE(Shown(Screen()).pixelColor(100, 50), Green);
   }
 
   // A source that does not assemble lists its errors; the one chosen shows its line.
@@ -433,17 +433,17 @@ class MainWindowTest : public QObject {
       QApplication::sendEvent(window_.get(), &dropped);
       return true;
     };
-    const QString green = WriteRom(dir_, "green.rom", Program({kGreenBackdrop, kPollStatusForever}));
-    const QString blue = WriteRom(dir_, "blue.rom", Program({kBlueBackdrop, kPollStatusForever}));
+    const QString green = WriteRom(dir_, "green.rom", Program({GreenBackdrop, PollStatusForever}));
+    const QString blue = WriteRom(dir_, "blue.rom", Program({BlueBackdrop, PollStatusForever}));
     QVERIFY(!drop({QUrl::fromLocalFile(green), QUrl::fromLocalFile(blue)}));
     QVERIFY(!drop({QUrl(QStringLiteral("https://example.invalid/a.rom"))}));
     QVERIFY(!window_->Running());
 
     QVERIFY(drop({QUrl::fromLocalFile(green)}));
     QVERIFY(window_->Running());
-    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kGreen; }));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == Green; }));
     QVERIFY(drop({QUrl::fromLocalFile(blue)}));
-    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == kBlue; }));
+    QVERIFY(WaitFor([&] { return Shown(Screen()).pixelColor(100, 50) == Blue; }));
   }
 
   // Newest first after a separator, at most eight, kept for the next run; a file that has gone is
@@ -458,8 +458,7 @@ class MainWindowTest : public QObject {
   void recentFilesReopenAndForget() {
     QStringList paths;
     for (int i = 0; i < 10; ++i)
-      paths << WriteRom(dir_, QStringLiteral("r%1.rom").arg(i),
-                        Program({kGreenBackdrop, kPollStatusForever}));
+      paths << WriteRom(dir_, QStringLiteral("r%1.rom").arg(i), Program({GreenBackdrop, PollStatusForever}));
     window_->OpenWithoutDialog(paths[0]);
     window_->OpenWithoutDialog(paths[1]);
     window_->OpenWithoutDialog(paths[0]);
@@ -492,7 +491,7 @@ class MainWindowTest : public QObject {
   // Report after report: no box blocks the main window, and Stop, Restart and closing the window
   // still reach the machine.
   void stormOfReportsCanBeStoppedRestartedAndClosed() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", kIdleForever));
+    window_->OpenWithoutDialog(WriteRom(dir_, "storm.rom", IdleForever));
     // A new box may take the old one's address, so the old one is followed until it is gone.
     const auto next_box = [](QMessageBox* old_box) {
       const QPointer<QMessageBox> old(old_box);
@@ -538,7 +537,7 @@ class MainWindowTest : public QObject {
   }
 
   void exitStopsThenCloses() {
-    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({kGreenBackdrop, kPollStatusForever})));
+    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever})));
     Action(CommandExit)->trigger();
     QVERIFY(!window_->Running());
     QVERIFY(WaitFor([&] { return !window_->isVisible(); }));

@@ -20,15 +20,15 @@ namespace tivaloren::qt::testing {
 using Words = std::vector<uint16_t>;
 
 // LI R0,>0487; MOVB R0,@>8C02; SWPB R0; MOVB R0,@>8C02: VR7 = 04, a green backdrop.
-const Words kGreenBackdrop = {0x0200, 0x0487, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
+const Words GreenBackdrop = {0x0200, 0x0487, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
 // The same with VR7 = 01, a blue backdrop.
-const Words kBlueBackdrop = {0x0200, 0x0187, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
-const Words kIdle = {0x0340};
-const Words kIdleForever = {
+const Words BlueBackdrop = {0x0200, 0x0187, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02};
+const Words Idle = {0x0340};
+const Words IdleForever = {
     0x0340, 0x10FE};  // IDLE; JMP back: a storm of reports        // reports "IDLE instruction encountered!"
-const Words kJumpToSelf = {0x10FF};  // JMP $: never reads the status, so one frame per run
+const Words JumpToSelf = {0x10FF};  // JMP $: never reads the status, so one frame per run
 // MOVB @>8802,R1; JMP back: reads the status after every frame, so frames keep coming.
-const Words kPollStatusForever = {0xD060, 0x8802, 0x10FD};
+const Words PollStatusForever = {0xD060, 0x8802, 0x10FD};
 
 inline Words Program(std::initializer_list<Words> parts) {
   Words words;
@@ -36,10 +36,10 @@ inline Words Program(std::initializer_list<Words> parts) {
   return words;
 }
 
-inline const QColor kGreen(0, 255, 0);
-inline const QColor kBlue(0, 0, 255);
-inline const QColor kSplashNavy(0, 0, 128);  // the splash at (5, 5)
-inline const QColor kSplashYellow(255, 255, 0);
+inline const QColor Green(0, 255, 0);
+inline const QColor Blue(0, 0, 255);
+inline const QColor SplashNavy(0, 0, 128);  // the splash at (5, 5)
+inline const QColor SplashYellow(255, 255, 0);
 
 // Big-endian words, as the machine reads them.
 inline QString WriteRom(const QTemporaryDir& dir, const QString& name, const Words& words) {
@@ -55,7 +55,7 @@ inline QImage Shown(ScreenWidget* screen) { return screen->grab().toImage(); }
 
 inline bool ShowsSplash(ScreenWidget* screen) {
   const QImage shown = Shown(screen);
-  return shown.pixelColor(5, 5) == kSplashNavy && shown.pixelColor(22, 32) == kSplashYellow;
+  return shown.pixelColor(5, 5) == SplashNavy && shown.pixelColor(22, 32) == SplashYellow;
 }
 
 // The report box on screen: a message box that blocks no window (the about box and warnings do).

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/screenshot.h"
+#include "shared/png_writer.h"
 #include "vdp/renderer.h"
 
 namespace tivaloren::testing {
@@ -366,7 +366,7 @@ TEST_F(RunnerTest, ScreenshotWidensChannels) {
   std::vector<uint16_t> frame(256 * 192, 0);
   for (const Case& c : cases) frame[c.y * 256 + c.x] = c.pixel;
   const std::string path = (dir_ / "shot.png").string();
-  ASSERT_EQ(runner::WriteScreenshot(path, frame.data()), "");
+  ASSERT_EQ(WriteScreenshot(path, frame.data()), "");
   png_uint_32 width = 0, height = 0;
   const std::vector<uint8_t> rgb = ReadPng(path, width, height);
   ASSERT_EQ(width, 256u);

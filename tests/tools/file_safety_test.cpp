@@ -135,6 +135,7 @@ TEST_F(FileSafetyTest, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
       {"run folder", 1, "cannot open folder: Is a directory"},
       {"run huge.rom", 1, "cannot open huge.rom: Is larger than 16 MB"},
       {"run --symbols fifo loop.rom", 1, "cannot open --symbols fifo: Is a named pipe (FIFO)"},
+      {"run --load-state fifo loop.rom", 1, "cannot open fifo: Is a named pipe (FIFO), not a regular file"},
       {"asm fifo -o out.rom", 1, "cannot read 'fifo': is a named pipe (FIFO), not a regular file"},
       {"asm /dev/zero -o out.rom", 1, "cannot read '/dev/zero': is a device, not a regular file"},
       {"asm copies_fifo.asm -o out.rom", 1, "cannot COPY 'fifo': is a named pipe (FIFO)"},

@@ -1,7 +1,5 @@
 // tivaloren-asm SRC.asm -o OUT.rom [-L LISTING] [--symbols FILE] [-I DIR]... [-D NAME[=VALUE]]...
 #include <CLI/CLI.hpp>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +10,7 @@
 
 #include "tivaloren_version.h"
 #include "tools/asm/assembler.h"
+#include "tools/asm/source_files.h"
 #include "tools/common/file_io.h"
 
 namespace {
@@ -22,35 +21,17 @@ using tivaloren::assembler::IncludeStatus;
 
 constexpr const char* Program = "tivaloren-asm";
 
-// Why a source cannot be read, in the words of the assembler's other messages.
-std::string ReadReason(const file_io::ReadProblem& problem) {
-  switch (problem.error) {
-    case ENOENT:
-      return "no such file";
-    case EISDIR:
-      return "is a directory";
-    case EACCES:
-      return "cannot be read (no permission?)";
-    default:
-      std::string text = problem.text;
-      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-      return text;
-  }
-}
-
 // Reads the source and every file it copies from regular files only, and remembers each (read or
 // not), so that no output is written over one of them.
 class SourceFiles {
  public:
   IncludeStatus Read(const std::string& path, std::string& text, std::string& reason) {
     file_io::InputFile file;
-    file_io::ReadProblem problem;
-    if (!file_io::ReadInputFile(path, file, problem)) {
-      reason = ReadReason(problem);
+    const IncludeStatus status = tivaloren::assembler::ReadSourceInput(path, file, reason);
+    if (status != IncludeStatus::Found) {
       // Still an input: a failed build must not remove it as a stale output.
       if (file_io::FindFileId(path, file.id)) read_.push_back({path, file.id});
-      return problem.error == ENOENT || problem.error == ENOTDIR ? IncludeStatus::NotFound
-                                                                 : IncludeStatus::Unreadable;
+      return status;
     }
     read_.push_back({path, file.id});
     text = std::move(file.bytes);
@@ -146,7 +127,7 @@ int AssembleFromCommandLine(int argc, char** argv) {
           throw CLI::ValidationError("-D " + text, error);
         options.defines.push_back(define);
       });
-  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::kNumber);
+  app.set_version_flag("--version", std::string(Program) + " " + tivaloren::version::Number);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

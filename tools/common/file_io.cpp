@@ -17,19 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr int MaxLinks = 40;  // as the kernel's own limit on a chain of symbolic links
 
-std::string ErrorText(int error) { return std::strerror(error != 0 ? error : EIO); }
-
-std::string NotRegularText(mode_t mode) {
-  if (S_ISFIFO(mode)) return "Is a named pipe (FIFO), not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
-  return "Is not a regular file";
-}
-
-std::string SizeText(size_t bytes) {
-  constexpr size_t Mega = 1024 * 1024;
-  return bytes % Mega == 0 ? std::to_string(bytes / Mega) + " MB" : std::to_string(bytes) + " bytes";
-}
+std::string ErrorText(int error) { return SystemErrorText(error != 0 ? error : EIO); }
 
 FileId IdOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
@@ -99,44 +87,6 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
-
-bool ReadInputFile(const std::string& path, InputFile& file, ReadProblem& problem, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    problem = {errno, ErrorText(errno)};
-    return false;
-  }
-  struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    problem = {errno, ErrorText(errno)};
-  } else if (S_ISDIR(status.st_mode)) {
-    problem = {EISDIR, ErrorText(EISDIR)};
-  } else if (!S_ISREG(status.st_mode)) {
-    problem = {0, NotRegularText(status.st_mode)};
-  } else if (static_cast<uintmax_t>(status.st_size) > limit) {
-    problem = {0, "Is larger than " + SizeText(limit) + ", more than this tool reads"};
-  } else {
-    problem = {};
-    file.id = IdOf(status);
-    file.bytes.clear();
-    char block[65536];
-    // A regular file may still grow (or report no size, as /proc does): read no more than the bound.
-    while (problem.text.empty()) {
-      const ssize_t count = ::read(fd, block, sizeof block);
-      if (count == 0) break;
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        problem = {errno, ErrorText(errno)};
-      } else if (file.bytes.size() + static_cast<size_t>(count) > limit) {
-        problem = {0, "Is larger than " + SizeText(limit) + ", more than this tool reads"};
-      } else {
-        file.bytes.append(block, static_cast<size_t>(count));
-      }
-    }
-  }
-  ::close(fd);
-  return problem.text.empty();
-}
 
 bool FindFileId(const std::string& path, FileId& id) {
   struct stat status;

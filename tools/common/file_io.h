@@ -1,6 +1,5 @@
-// Files as the command-line tools read and write them: inputs only from regular files, opened once
-// and bounded; outputs that never destroy an input, and a failed write that leaves the old file as
-// it was.
+// Files as the command-line tools write them: outputs that never destroy an input (read with
+// shared/input_file.h), and a failed write that leaves the old file as it was.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,31 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "shared/input_file.h"
+
 namespace tivaloren::file_io {
-
-inline constexpr size_t MaxInputBytes = 16 * 1024 * 1024;
-
-// Where a file's contents live; two names of one file (links, "./x" and "x") share it.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-struct InputFile {
-  std::string bytes;
-  FileId id;
-};
-
-struct ReadProblem {
-  int error = 0;     // the errno of a failed system call; 0 when the file is readable but refused
-  std::string text;  // "No such file or directory", "Is a named pipe (FIFO), not a regular file", ...
-};
-
-// Reads a whole regular file with one open: a FIFO, device, directory or socket is refused at once
-// (the open never blocks), and so is a file larger than limit. Returns false and fills problem.
-bool ReadInputFile(const std::string& path, InputFile& file, ReadProblem& problem,
-                   size_t limit = MaxInputBytes);
 
 // The id of the file path names (through links); false when there is none.
 bool FindFileId(const std::string& path, FileId& id);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/screenshot.h"
+#include "shared/png_writer.h"
 #include "vdp/renderer.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   for (int code = 0; code < 16; ++code) {
     std::fill(frame.begin(), frame.end(), tivaloren::Palette[code]);
     const std::string path = (folder / (std::to_string(code) + ".png")).string();
-    if (const std::string problem = tivaloren::runner::WriteScreenshot(path, frame.data());
-        !problem.empty()) {
+    if (const std::string problem = tivaloren::WriteScreenshot(path, frame.data()); !problem.empty()) {
       std::fprintf(stderr, "palette-swatches: cannot write %s: %s (does the folder exist?)\n", path.c_str(),
                    problem.c_str());
       return 1;

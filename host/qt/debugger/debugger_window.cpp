@@ -31,7 +31,7 @@ struct RunActionEntry {
   QKeySequence key;
 };
 // By DebuggerWindow::RunCommand.
-const std::array<RunActionEntry, 9> kRunActions = {{
+const std::array<RunActionEntry, 9> RunActionTable = {{
     {"一時停止(&P)", "停止", QKeySequence(Qt::Key_Pause)},
     {"続行(&C)", "続行", QKeySequence(Qt::Key_F5)},
     {"ステップイン(&I)", "イン", QKeySequence(Qt::Key_F11)},
@@ -149,13 +149,13 @@ void DebuggerWindow::AddRunActions() {
   QMenu* run_menu = menuBar()->addMenu(QStringLiteral("実行(&R)"));
   QToolBar* toolbar = addToolBar(QStringLiteral("実行"));
   toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (int command = 0; command < static_cast<int>(kRunActions.size()); ++command) {
-    auto* action = new QAction(QString::fromUtf8(kRunActions[command].text), this);
-    action->setIconText(QString::fromUtf8(kRunActions[command].short_text));
-    action->setShortcut(kRunActions[command].key);
+  for (int command = 0; command < static_cast<int>(RunActionTable.size()); ++command) {
+    auto* action = new QAction(QString::fromUtf8(RunActionTable[command].text), this);
+    action->setIconText(QString::fromUtf8(RunActionTable[command].short_text));
+    action->setShortcut(RunActionTable[command].key);
     action->setToolTip(
         QStringLiteral("%1 (%2)").arg(action->text().remove(QLatin1Char('&')),
-                                      kRunActions[command].key.toString(QKeySequence::NativeText)));
+                                      RunActionTable[command].key.toString(QKeySequence::NativeText)));
     connect(action, &QAction::triggered, this, [this, command] { Execute(RunCommand(command)); });
     run_actions_.append(action);
   }
@@ -179,7 +179,7 @@ void DebuggerWindow::Execute(RunCommand command) {
   const int cursor = disassembly_->SelectedAddress();
   if (command == RunToCursor && cursor < 0) return;
   const auto target = static_cast<uint16_t>(cursor);
-  static const std::array<host::MachineSession::DebugCommand, 9> kCommands = {{
+  static const std::array<host::MachineSession::DebugCommand, 9> Commands = {{
       nullptr,
       nullptr,
       [](Debugger& d) { return d.StepInto(); },
@@ -192,7 +192,7 @@ void DebuggerWindow::Execute(RunCommand command) {
   }};
   session.Run(command == RunToCursor
                   ? host::MachineSession::DebugCommand([target](Debugger& d) { return d.RunTo(target); })
-                  : kCommands.at(command));
+                  : Commands.at(command));
 }
 
 // At the line chosen in the disassembly.
@@ -216,9 +216,9 @@ void DebuggerWindow::EditRegister(int row, uint16_t value) {
   Debugger* debugger = Session().PausedDebugger();
   if (debugger == nullptr) return;
   if (row < 16) debugger->SetRegister(static_cast<unsigned>(row), value);
-  if (row == RegisterView::kPcRow) debugger->SetProgramCounter(value);
-  if (row == RegisterView::kWpRow) debugger->SetWorkspacePointer(value);
-  if (row == RegisterView::kStRow) debugger->SetStatus(value);
+  if (row == RegisterView::PcRow) debugger->SetProgramCounter(value);
+  if (row == RegisterView::WpRow) debugger->SetWorkspacePointer(value);
+  if (row == RegisterView::StRow) debugger->SetStatus(value);
   Refresh();
 }
 
@@ -240,7 +240,7 @@ void DebuggerWindow::EditVram(uint16_t address, uint8_t value) {
 void DebuggerWindow::SessionChanged() {
   if (Session().State() == SessionState::Running) {
     control_.WantMachineCopy();
-    if (isVisible()) live_timer_.start(kLiveRefreshMs);
+    if (isVisible()) live_timer_.start(LiveRefreshMs);
   } else {
     live_timer_.stop();
   }

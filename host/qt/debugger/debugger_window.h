@@ -31,7 +31,7 @@ class DebuggerWindow : public QMainWindow {
  public:
   enum RunCommand { Pause, Continue, StepInto, StepOver, StepOut, RunToCursor, RunFrame, StepBack, RunBack };
   // How often the views follow a running machine.
-  static constexpr int kLiveRefreshMs = 250;
+  static constexpr int LiveRefreshMs = 250;
   explicit DebuggerWindow(MachineControl& control);
 
   // The run commands, in menu order, then the breakpoint toggle.

@@ -22,9 +22,9 @@ QChar BreakpointMark(uint16_t address, const std::vector<host::SessionPoint>& po
 }
 
 // Where PC is shown when the view follows it: a few instructions of lead-in above.
-constexpr int kLeadInBytes = 8;
+constexpr int LeadInBytes = 8;
 // How far past an end of the list a scroll moves the first line.
-constexpr int kScrollStepBytes = 64;
+constexpr int ScrollStepBytes = 64;
 
 }  // namespace
 
@@ -40,8 +40,8 @@ void DisassemblyView::Show(const Machine& machine, const std::vector<host::Sessi
   if (moved) follow_pc_ = true;
   // PC stays in view while it is inside the lines made; otherwise they start again just above it.
   const int offset = static_cast<uint16_t>(pc_ - top_);
-  if (follow_pc_ && (offset < 0 || offset >= kInstructions * 2 - 32))
-    top_ = static_cast<uint16_t>(pc_ >= RomBase + kLeadInBytes && pc_ < RomEnd ? pc_ - kLeadInBytes : pc_);
+  if (follow_pc_ && (offset < 0 || offset >= Instructions * 2 - 32))
+    top_ = static_cast<uint16_t>(pc_ >= RomBase + LeadInBytes && pc_ < RomEnd ? pc_ - LeadInBytes : pc_);
   Fill(follow_pc_ ? pc_ : static_cast<uint16_t>(SelectedAddress() < 0 ? top_ : SelectedAddress()));
 }
 
@@ -58,7 +58,7 @@ void DisassemblyView::Fill(uint16_t select) {
   const auto read = [&machine](uint16_t at) { return machine.PeekWord(at); };
   uint16_t address = top_;
   QListWidgetItem* chosen = nullptr;
-  for (int n = 0; n < kInstructions; ++n) {
+  for (int n = 0; n < Instructions; ++n) {
     if (symbols_ != nullptr) {
       if (const std::string* name = symbols_->NameOf(address)) {
         auto* label = new QListWidgetItem(
@@ -102,9 +102,9 @@ void DisassemblyView::keyPressEvent(QKeyEvent* event) {
   const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
   const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
   if (up && currentRow() <= 0) {
-    MoveTop(-kScrollStepBytes);
+    MoveTop(-ScrollStepBytes);
   } else if (down && currentRow() >= count() - 1) {
-    MoveTop(kScrollStepBytes);
+    MoveTop(ScrollStepBytes);
   } else {
     follow_pc_ = follow_pc_ && !up && !down;
     QListWidget::keyPressEvent(event);
@@ -114,8 +114,8 @@ void DisassemblyView::keyPressEvent(QKeyEvent* event) {
 void DisassemblyView::wheelEvent(QWheelEvent* event) {
   const QScrollBar* bar = verticalScrollBar();
   const int delta = event->angleDelta().y();
-  if (delta > 0 && bar->value() == bar->minimum()) return MoveTop(-kScrollStepBytes);
-  if (delta < 0 && bar->value() == bar->maximum()) return MoveTop(kScrollStepBytes);
+  if (delta > 0 && bar->value() == bar->minimum()) return MoveTop(-ScrollStepBytes);
+  if (delta < 0 && bar->value() == bar->maximum()) return MoveTop(ScrollStepBytes);
   follow_pc_ = false;
   QListWidget::wheelEvent(event);
 }

@@ -10,7 +10,7 @@
 
 #include "host/common/debug_points.h"
 #include "machine/machine.h"
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::qt {
 
@@ -18,10 +18,10 @@ class DisassemblyView : public QListWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kInstructions = 128;  // lines made at a time; scrolling past an end makes more
+  static constexpr int Instructions = 128;  // lines made at a time; scrolling past an end makes more
   explicit DisassemblyView(QWidget* parent = nullptr);
 
-  void SetSymbols(const runner::SymbolTable* symbols) { symbols_ = symbols; }
+  void SetSymbols(const SymbolTable* symbols) { symbols_ = symbols; }
   // Shows the machine with PC in view (unless the view was moved away from PC since the last pause).
   void Show(const Machine& machine, const std::vector<host::SessionPoint>& points);
   // Shows the instructions from this address, its line chosen.
@@ -38,7 +38,7 @@ class DisassemblyView : public QListWidget {
   void Fill(uint16_t select);
   void MoveTop(int bytes);
 
-  const runner::SymbolTable* symbols_ = nullptr;
+  const SymbolTable* symbols_ = nullptr;
   const Machine* machine_ = nullptr;
   std::vector<host::SessionPoint> points_;
   uint16_t top_ = RomBase;

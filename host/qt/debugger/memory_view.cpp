@@ -14,7 +14,7 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr std::array<std::pair<uint16_t, const char*>, 3> kRegions = {
+constexpr std::array<std::pair<uint16_t, const char*>, 3> Regions = {
     {{OnChipLowBase, "内蔵RAM"}, {RomBase, "ROM"}, {LowRomBase, "低位ROM"}}};
 
 QString Hex(unsigned value, int digits) {
@@ -51,7 +51,7 @@ MemoryView::MemoryView(QWidget* parent)
     unsigned value = 0;
     if (ParseHex(start_, Limit(), value)) ShowFrom(static_cast<uint16_t>(value));
   });
-  for (const auto& [address, name] : kRegions) {
+  for (const auto& [address, name] : Regions) {
     auto* jump = new QPushButton(QString::fromUtf8(name), this);
     connect(jump, &QPushButton::clicked, this, [this, address = address] {
       space_box_->setCurrentIndex(CpuMemory);
@@ -100,7 +100,7 @@ QString MemoryView::Dump() const { return dump_->toPlainText(); }
 void MemoryView::Redraw() {
   if (machine_ == nullptr) return;
   QStringList lines;
-  for (int row = 0; row < kBytes / 16; ++row) {
+  for (int row = 0; row < Bytes / 16; ++row) {
     const auto base = static_cast<uint16_t>((first_ + row * 16) & Limit());
     QString hex, text;
     for (int column = 0; column < 16; ++column) {

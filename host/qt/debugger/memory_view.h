@@ -18,7 +18,7 @@ class MemoryView : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kBytes = 256;
+  static constexpr int Bytes = 256;
   explicit MemoryView(QWidget* parent = nullptr);
 
   enum Space { CpuMemory, Vram };

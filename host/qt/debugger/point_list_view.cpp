@@ -19,19 +19,19 @@ struct KindEntry {
   const char* text;
   bool has_address;
 };
-constexpr std::array<KindEntry, 8> kKinds = {{{WatchKind::Breakpoint, "ブレークポイント (PC)", true},
-                                              {WatchKind::DataRead, "データ読み出し", true},
-                                              {WatchKind::DataWrite, "データ書き込み", true},
-                                              {WatchKind::DataAccess, "データ読み書き", true},
-                                              {WatchKind::VramWrite, "VRAM書き込み", true},
-                                              {WatchKind::VdpRegisterWrite, "VDPレジスタ書き込み", true},
-                                              {WatchKind::Report, "レポート", false},
-                                              {WatchKind::VerticalBlank, "垂直帰線", false}}};
+constexpr std::array<KindEntry, 8> Kinds = {{{WatchKind::Breakpoint, "ブレークポイント (PC)", true},
+                                             {WatchKind::DataRead, "データ読み出し", true},
+                                             {WatchKind::DataWrite, "データ書き込み", true},
+                                             {WatchKind::DataAccess, "データ読み書き", true},
+                                             {WatchKind::VramWrite, "VRAM書き込み", true},
+                                             {WatchKind::VdpRegisterWrite, "VDPレジスタ書き込み", true},
+                                             {WatchKind::Report, "レポート", false},
+                                             {WatchKind::VerticalBlank, "垂直帰線", false}}};
 
 const KindEntry& EntryOf(WatchKind kind) {
-  for (const KindEntry& entry : kKinds)
+  for (const KindEntry& entry : Kinds)
     if (entry.kind == kind) return entry;
-  return kKinds.front();
+  return Kinds.front();
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ PointListView::PointListView(host::MachineSession& session, QWidget* parent)
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (const KindEntry& entry : kKinds) kind_->addItem(QString::fromUtf8(entry.text));
+  for (const KindEntry& entry : Kinds) kind_->addItem(QString::fromUtf8(entry.text));
   address_->setPlaceholderText(QStringLiteral("アドレス: 4010, >4010, LOOP, LOOP+4"));
   problem_->setWordWrap(true);
   connect(address_, &QLineEdit::returnPressed, this, &PointListView::Add);
@@ -92,7 +92,7 @@ void PointListView::Show() {
 // An address that cannot be read (for a kind that needs one) is marked, why is said, and nothing
 // is added.
 void PointListView::Add() {
-  const KindEntry& entry = kKinds.at(kind_->currentIndex());
+  const KindEntry& entry = Kinds.at(kind_->currentIndex());
   std::string problem;
   if (entry.has_address) {
     problem = session_.AddPoint(entry.kind, address_->text().toStdString());

@@ -7,29 +7,29 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr std::array<std::pair<uint16_t, const char*>, 7> kFlags = {{{StLogicalGreater, "L>"},
-                                                                     {StArithmeticGreater, "A>"},
-                                                                     {StEqual, "EQ"},
-                                                                     {StCarry, "C"},
-                                                                     {StOverflow, "OV"},
-                                                                     {StOddParity, "OP"},
-                                                                     {StXop, "X"}}};
+constexpr std::array<std::pair<uint16_t, const char*>, 7> Flags = {{{StLogicalGreater, "L>"},
+                                                                    {StArithmeticGreater, "A>"},
+                                                                    {StEqual, "EQ"},
+                                                                    {StCarry, "C"},
+                                                                    {StOverflow, "OV"},
+                                                                    {StOddParity, "OP"},
+                                                                    {StXop, "X"}}};
 
 QString Hex(uint16_t value) { return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper(); }
 
 QString RowName(int row) {
   if (row < 16) return QStringLiteral("R%1").arg(row);
-  return row == RegisterView::kPcRow   ? QStringLiteral("PC")
-         : row == RegisterView::kWpRow ? QStringLiteral("WP")
-                                       : QStringLiteral("ST");
+  return row == RegisterView::PcRow   ? QStringLiteral("PC")
+         : row == RegisterView::WpRow ? QStringLiteral("WP")
+                                      : QStringLiteral("ST");
 }
 
 }  // namespace
 
-RegisterView::RegisterView(QWidget* parent) : QTableWidget(kRows, 2, parent) {
+RegisterView::RegisterView(QWidget* parent) : QTableWidget(Rows, 2, parent) {
   setHorizontalHeaderLabels({QStringLiteral("値"), QStringLiteral("フラグ")});
   QStringList names;
-  for (int row = 0; row < kRows; ++row) names << RowName(row);
+  for (int row = 0; row < Rows; ++row) names << RowName(row);
   setVerticalHeaderLabels(names);
   horizontalHeader()->setStretchLastSection(true);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -38,7 +38,7 @@ RegisterView::RegisterView(QWidget* parent) : QTableWidget(kRows, 2, parent) {
 
 QString RegisterView::FlagText(uint16_t st) {
   QStringList flags;
-  for (const auto& [bit, name] : kFlags)
+  for (const auto& [bit, name] : Flags)
     if (st & bit) flags << QString::fromLatin1(name);
   flags << QStringLiteral("mask %1").arg(st & StInterruptMask);
   return flags.join(QLatin1Char(' '));
@@ -49,18 +49,18 @@ QString RegisterView::FlagText(uint16_t st) {
 void RegisterView::Show(const Machine& machine, bool paused) {
   machine_ = &machine;
   filling_ = true;
-  std::array<uint16_t, kRows> values{};
-  for (int row = 0; row < kRows; ++row)
-    values[row] = row < 16        ? machine.Register(row)
-                  : row == kPcRow ? machine.cpu.PC
-                  : row == kWpRow ? machine.cpu.WP
-                                  : machine.cpu.ST;
+  std::array<uint16_t, Rows> values{};
+  for (int row = 0; row < Rows; ++row)
+    values[row] = row < 16       ? machine.Register(row)
+                  : row == PcRow ? machine.cpu.PC
+                  : row == WpRow ? machine.cpu.WP
+                                 : machine.cpu.ST;
   if (paused && values != at_pause_) {
     before_ = std::exchange(at_pause_, values);
-    for (int row = 0; row < kRows; ++row) changed_[row] = paused_before_ && values[row] != before_[row];
+    for (int row = 0; row < Rows; ++row) changed_[row] = paused_before_ && values[row] != before_[row];
     paused_before_ = true;
   }
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < Rows; ++row) {
     const uint16_t value = values[row];
     for (int column = 0; column < 2; ++column)
       if (item(row, column) == nullptr) setItem(row, column, new QTableWidgetItem);
@@ -68,7 +68,7 @@ void RegisterView::Show(const Machine& machine, bool paused) {
     number->setText(Hex(value));
     number->setFlags(paused ? number->flags() | Qt::ItemIsEditable : number->flags() & ~Qt::ItemIsEditable);
     QTableWidgetItem* flags = item(row, 1);
-    flags->setText(row == kStRow ? FlagText(value) : QString());
+    flags->setText(row == StRow ? FlagText(value) : QString());
     flags->setFlags(flags->flags() & ~Qt::ItemIsEditable);
     const QBrush mark = paused && changed_[row] ? QBrush(QColor(255, 230, 140)) : QBrush();
     number->setBackground(mark);

@@ -14,10 +14,10 @@ class RegisterView : public QTableWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kRows = 19;  // R0-R15, PC, WP, ST
-  static constexpr int kPcRow = 16;
-  static constexpr int kWpRow = 17;
-  static constexpr int kStRow = 18;
+  static constexpr int Rows = 19;  // R0-R15, PC, WP, ST
+  static constexpr int PcRow = 16;
+  static constexpr int WpRow = 17;
+  static constexpr int StRow = 18;
   explicit RegisterView(QWidget* parent = nullptr);
 
   // Shows the machine's registers; editable only when `paused`.
@@ -35,9 +35,9 @@ class RegisterView : public QTableWidget {
   void Edited(int row, int column);
 
   const Machine* machine_ = nullptr;
-  std::array<uint16_t, kRows> at_pause_{};
-  std::array<uint16_t, kRows> before_{};
-  std::array<bool, kRows> changed_{};
+  std::array<uint16_t, Rows> at_pause_{};
+  std::array<uint16_t, Rows> before_{};
+  std::array<bool, Rows> changed_{};
   bool paused_before_ = false;
   bool filling_ = false;
 };

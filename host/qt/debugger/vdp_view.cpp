@@ -17,8 +17,8 @@
 namespace tivaloren::qt {
 namespace {
 
-constexpr const char* kViewerNames[] = {"パターン", "ネーム", "カラー", "スプライト"};
-constexpr int kZoom = 2;
+constexpr const char* ViewerNames[] = {"パターン", "ネーム", "カラー", "スプライト"};
+constexpr int Zoom = 2;
 
 QString Hex(unsigned value, int digits) {
   return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
@@ -51,9 +51,9 @@ VdpView::VdpView(QWidget* parent)
                                             QStringLiteral("色"), QStringLiteral("早期")});
   sprite_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sprite_table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  for (int viewer = 0; viewer < kViewerCount; ++viewer)
+  for (int viewer = 0; viewer < ViewerCount; ++viewer)
     tabs_->addTab(MakeViewer(Viewer(viewer), viewer == Sprites ? sprite_table_ : nullptr),
-                  QString::fromUtf8(kViewerNames[viewer]));
+                  QString::fromUtf8(ViewerNames[viewer]));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(registers_);
   layout->addWidget(tabs_, 1);
@@ -79,9 +79,9 @@ QWidget* VdpView::MakeViewer(Viewer viewer, QWidget* below) {
 void VdpView::Show(const VdpChip& vdp) {
   registers_->setText(RegisterText(vdp));
   pictures_ = {PatternTableImage(vdp), NameTableImage(vdp), ColourTableImage(vdp), SpriteTableImage(vdp)};
-  for (int viewer = 0; viewer < kViewerCount; ++viewer) {
+  for (int viewer = 0; viewer < ViewerCount; ++viewer) {
     const QImage& picture = pictures_[viewer];
-    labels_[viewer]->setPixmap(QPixmap::fromImage(picture.scaled(picture.size() * kZoom)));
+    labels_[viewer]->setPixmap(QPixmap::fromImage(picture.scaled(picture.size() * Zoom)));
   }
   const std::vector<SpriteAttributes> sprites = SpriteList(vdp);
   sprite_table_->setRowCount(static_cast<int>(sprites.size()));
@@ -101,7 +101,7 @@ bool VdpView::ExportPng(Viewer viewer, const QString& path) const {
 
 void VdpView::AskAndExport(Viewer viewer) {
   const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("PNGで保存"), QString::fromUtf8(kViewerNames[viewer]) + QStringLiteral(".png"),
+      this, QStringLiteral("PNGで保存"), QString::fromUtf8(ViewerNames[viewer]) + QStringLiteral(".png"),
       QStringLiteral("PNG (*.png)"));
   if (path.isEmpty() || ExportPng(viewer, path)) return;
   QMessageBox::warning(

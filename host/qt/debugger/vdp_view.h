@@ -18,7 +18,7 @@ class VdpView : public QWidget {
   Q_OBJECT
 
  public:
-  enum Viewer { Patterns, Names, Colours, Sprites, kViewerCount };
+  enum Viewer { Patterns, Names, Colours, Sprites, ViewerCount };
   explicit VdpView(QWidget* parent = nullptr);
 
   void Show(const VdpChip& vdp);
@@ -35,8 +35,8 @@ class VdpView : public QWidget {
   QLabel* registers_;
   QTabWidget* tabs_;
   QTableWidget* sprite_table_;
-  std::array<QLabel*, kViewerCount> labels_{};
-  std::array<QImage, kViewerCount> pictures_;
+  std::array<QLabel*, ViewerCount> labels_{};
+  std::array<QImage, ViewerCount> pictures_;
 };
 
 }  // namespace tivaloren::qt

@@ -1,4 +1,4 @@
-#include "runner/screenshot.h"
+#include "shared/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include "tools/common/file_io.h"
 #include "vdp/renderer.h"
 
-namespace tivaloren::runner {
+namespace tivaloren {
 namespace {
 
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0.
@@ -42,4 +42,4 @@ std::string WriteScreenshot(const std::string& path, const uint16_t* frame) {
   return file_io::WriteOutput(path, [frame](std::FILE* out) { return WriteScreenshot(out, frame); });
 }
 
-}  // namespace tivaloren::runner
+}  // namespace tivaloren

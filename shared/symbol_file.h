@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace tivaloren::runner {
+namespace tivaloren {
 
 class SymbolTable {
  public:
@@ -37,4 +37,4 @@ class SymbolTable {
   std::unordered_map<std::string, uint16_t> values_;  // by upper-case name
 };
 
-}  // namespace tivaloren::runner
+}  // namespace tivaloren

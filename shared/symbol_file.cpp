@@ -1,10 +1,10 @@
-#include "runner/symbols.h"
+#include "shared/symbol_file.h"
 
 #include <cctype>
 #include <charconv>
 #include <sstream>
 
-namespace tivaloren::runner {
+namespace tivaloren {
 namespace {
 
 // ">XXXX": one to four hex digits.
@@ -84,4 +84,4 @@ std::string SymbolTable::NameOperands(const std::string& text) const {
   return named;
 }
 
-}  // namespace tivaloren::runner
+}  // namespace tivaloren

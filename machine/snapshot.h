@@ -5,8 +5,22 @@
 //   4 bytes  format version (SaveStateVersion)
 //   4 bytes  size of the state that follows
 //   4 bytes  FNV-1a checksum of the state
-// then the CPU registers, the frame timing, the VDP registers, the low ROM, the ROM image, the
-// on-chip RAM, the CRU cells, VRAM, the frame and the renderers' buffers.
+// The state is a run of sections, each a 4-byte tag, the 4-byte size of its body and the body:
+//   "CPU "  PC, WP, ST, IR and the X flag (words)
+//   "TIME"  the scanline and the instructions since its tick (words)
+//   "VDP "  VR0-VR7, the status, the pending frame, the VRAM address (a word) and the latch
+//   "LROM"  the low ROM           "ROM "  the ROM image           "RAM "  the on-chip RAM
+//   "CRU "  the CRU cells, eight to a byte, cell 0 in bit 0
+//   "VRAM"  VRAM                   "FRAM"  the frame last drawn, RGB555 words
+// Only what defines the machine is kept: the renderers' caches and the VDP's table bases, which are
+// rebuilt before each frame is drawn, are not; a loaded state's table bases follow its registers.
+//
+// How the format grows: a later version appends fields to the end of a section, or adds sections,
+// and keeps reading every earlier file. A reader takes the fields it knows from the front of each
+// section and skips the bytes after them, skips a section whose tag it does not know, and refuses a
+// file that lacks a section it knows or holds one twice. A change that an earlier reader must not
+// accept takes a new version number, which that reader refuses. Version 1 (written by 0.2.0) is one
+// block of fixed layout; it is still read.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +44,15 @@ struct Snapshot {
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
-inline constexpr uint32_t SaveStateVersion = 1;
+inline constexpr uint32_t SaveStateVersion = 2;
+inline constexpr uint32_t OldestSaveStateVersion = 1;
 
 std::vector<uint8_t> EncodeSaveState(const Snapshot& snapshot);
-// Fills snapshot from a whole file's bytes; returns why they are refused, or an empty string.
+// Fills snapshot from a whole file's bytes; returns why they are refused, or an empty string. On a
+// refusal the snapshot is untouched. What a file does not hold (the renderers' caches) is cleared,
+// so the result does not depend on what the snapshot held before; the blit path stays.
 std::string DecodeSaveState(std::span<const uint8_t> file, Snapshot& snapshot);
-// The size of a version-1 file, header included.
+// The size of the file EncodeSaveState writes, header included.
 size_t SaveStateFileSize();
 
 }  // namespace tivaloren

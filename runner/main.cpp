@@ -16,6 +16,7 @@
 #include "shared/symbol_file.h"
 #include "tivaloren_version.h"
 #include "tools/common/file_io.h"
+#include "tools/common/option_checks.h"
 
 namespace {
 
@@ -60,18 +61,24 @@ void Describe(CLI::App& app, CommandLine& line) {
       ->type_name("F")
       ->check(WholeNumber);
   app.add_option("--dump", line.dump, "Write the machine state as JSON to FILE (- for stdout)")
-      ->type_name("FILE|-");
-  app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")->type_name("FILE.png");
+      ->type_name("FILE|-")
+      ->check(tivaloren::NonEmptyFileName);
+  app.add_option("--screenshot", line.screenshot, "Write the last frame as a PNG")
+      ->type_name("FILE.png")
+      ->check(tivaloren::NonEmptyFileName);
   app.add_option("--save-state", line.save_state, "Write the machine's state after the run to FILE")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(tivaloren::NonEmptyFileName);
   app.add_option("--load-state", line.run.load_state,
                  "Start from the state in FILE (written by --save-state) instead of the reset")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(tivaloren::NonEmptyFileName);
   app.add_flag("--trace", line.trace, "Print each executed instruction on stderr");
   app.add_option("--symbols", line.symbols, "Name addresses in the trace from tivaloren-asm's symbol file")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(tivaloren::NonEmptyFileName);
   app.add_flag("--summary", line.summary, "Print frames, instructions and instructions per second");
-  app.add_option("ROM", line.rom_path, "ROM image file")->required();
+  app.add_option("ROM", line.rom_path, "ROM image file")->required()->check(tivaloren::NonEmptyFileName);
   app.add_flag_callback(
       "--version",
       [] {

@@ -1,6 +1,7 @@
 #include "runner/trace.h"
 
 #include "cpu/disassembler.h"
+#include "tools/common/terminal_text.h"
 
 namespace tivaloren::runner {
 
@@ -11,7 +12,8 @@ void TraceWriter::BeforeInstruction(const Machine& machine) {
   const Disassembly line =
       DisassembleAt(pc, [&machine](uint16_t address) { return machine.PeekWord(address); });
   if (symbols_ != nullptr) {
-    if (const std::string* label = symbols_->NameOf(pc)) std::fprintf(out_, "%s:\n", label->c_str());
+    if (const std::string* label = symbols_->NameOf(pc))
+      std::fprintf(out_, "%s:\n", EscapeControlBytes(*label).c_str());
   }
   std::fprintf(out_, "%04X ", pc);
   for (int i = 0; i < 3; ++i) {
@@ -21,7 +23,10 @@ void TraceWriter::BeforeInstruction(const Machine& machine) {
       std::fputs("     ", out_);
     }
   }
-  std::fprintf(out_, "  %s\n", (symbols_ != nullptr ? symbols_->NameOperands(line.text) : line.text).c_str());
+  // Names come from a file: their control bytes are escaped before they reach a terminal.
+  const std::string text =
+      symbols_ != nullptr ? EscapeControlBytes(symbols_->NameOperands(line.text)) : line.text;
+  std::fprintf(out_, "  %s\n", text.c_str());
 }
 
 }  // namespace tivaloren::runner

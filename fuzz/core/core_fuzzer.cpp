@@ -94,14 +94,14 @@ void RunToVerticalBlank(Machine& machine) {
   return all != 0;
 }
 
-// A save state holds the whole machine: encoded and decoded it is the same state, and a second
-// machine restored from it runs on exactly as the first.
+// A save state holds the whole machine: decoded and encoded again it is the same file, and a second
+// machine restored from it runs on exactly as the first. The renderers' caches and the table bases
+// are not machine state (they are rebuilt before use), so states are compared as files.
 void CheckSaveStateRoundTrip(Bench& bench) {
   bench.machine.TakeSnapshot(bench.saved);
   const std::vector<uint8_t> file = EncodeSaveState(bench.saved);
   Require(DecodeSaveState(file, bench.loaded).empty(), "a saved state loads");
-  bench.loaded.screen.blit_path = bench.saved.screen.blit_path;  // the host's choice, not saved
-  Require(bench.loaded == bench.saved, "a loaded state is the saved one");
+  Require(EncodeSaveState(bench.loaded) == file, "a loaded state is the saved one");
   bench.twin.Restore(bench.loaded);
   RunControl more, twin_more;
   more.instruction_limit = twin_more.instruction_limit = 64;
@@ -109,7 +109,8 @@ void CheckSaveStateRoundTrip(Bench& bench) {
   bench.twin.Run(twin_more);
   bench.machine.TakeSnapshot(bench.after);
   bench.twin.TakeSnapshot(bench.twin_after);
-  Require(bench.after == bench.twin_after, "a restored machine runs on as the original");
+  Require(EncodeSaveState(bench.after) == EncodeSaveState(bench.twin_after),
+          "a restored machine runs on as the original");
 }
 
 }  // namespace

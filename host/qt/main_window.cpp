@@ -33,6 +33,7 @@
 #include "host/qt/about_box.h"
 #include "host/qt/debugger/debugger_window.h"
 #include "host/qt/screen_widget.h"
+#include "shared/input_file.h"
 #include "tivaloren_version.h"
 
 #ifndef TIVALOREN_ASM_LIBRARY_DIR
@@ -154,13 +155,17 @@ void MainWindow::AddErrorDock() {
 void MainWindow::ShowErrorSource() {
   const QListWidgetItem* item = error_list_->currentItem();
   if (item == nullptr) return;
-  QFile file(item->data(Qt::UserRole).toString());
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Read as every input is: the file may have become a FIFO since it was assembled.
+  const QString path = item->data(Qt::UserRole).toString();
+  file_io::InputFile file;
+  file_io::ReadProblem problem;
+  if (!file_io::ReadInputFile(QFile::encodeName(path).toStdString(), file, problem)) {
     error_source_->setPlainText(
-        QStringLiteral("%1 を読めません: %2").arg(file.fileName(), file.errorString()));
+        QStringLiteral("%1 を読めません: %2").arg(path, QString::fromStdString(problem.text)));
     return;
   }
-  error_source_->setPlainText(QString::fromUtf8(file.readAll()));
+  error_source_->setPlainText(
+      QString::fromUtf8(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
   const QTextBlock block =
       error_source_->document()->findBlockByNumber(item->data(Qt::UserRole + 1).toInt() - 1);
   QTextCursor cursor(block);

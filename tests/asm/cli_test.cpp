@@ -109,6 +109,12 @@ TEST_F(AssemblerProgramTest, FailuresOutsideTheSourceExitWithStatusOne) {
   EXPECT_NE(errors.find("--output"), std::string::npos) << errors;
   EXPECT_EQ(Run("ok.asm -o out.rom --bogus"), 1);
   EXPECT_FALSE(fs::exists(dir / "out.rom"));
+  // An empty file name (an unset variable) is a mistake, not "no listing".
+  for (const char* option : {"-o ''", "-o out.rom -L ''", "-o out.rom --symbols ''"}) {
+    EXPECT_EQ(Run(std::string("ok.asm ") + option), 1) << option;
+    EXPECT_NE(errors.find("the file name is empty"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir / "out.rom"));
+  }
   EXPECT_EQ(Run("--help"), 0);
 }
 

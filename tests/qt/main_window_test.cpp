@@ -2,6 +2,8 @@
 // boxes and the commands as the user reaches them.
 #include "host/qt/main_window.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -419,6 +421,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->ErrorList()->count(), 1);
     QVERIFY(window_->ErrorList()->item(0)->text().contains(QStringLiteral("broken.asm:2")));
     QCOMPARE(window_->ErrorSource()->textCursor().selectedText(), QStringLiteral("      FROB R2"));
+
+    // Replaced by a FIFO since: the line cannot be shown, and nothing waits for a writer.
+    QVERIFY(QFile::remove(source.fileName()));
+    QCOMPARE(::mkfifo(QFile::encodeName(source.fileName()).constData(), 0600), 0);
+    window_->ErrorList()->setCurrentRow(-1);
+    window_->ErrorList()->setCurrentRow(0);
+    QVERIFY(window_->ErrorSource()->toPlainText().contains(QStringLiteral("FIFO")));
   }
 
   // A dropped file opens as File > Open would; a drag of anything but one local file is refused.

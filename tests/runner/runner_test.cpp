@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,13 @@ TEST_F(RunnerTest, ExitStatuses) {
       {"--load-state " + (dir_ / "missing.sav").string() + " " + rom, 1,
        "missing.sav: No such file or directory"},
       {"--load-state " + rom + " " + rom, 1, "loop.rom: not a save state"},
+      // An empty file name (an unset variable) is a mistake, not "no file".
+      {"--dump '' " + rom, 2, "--dump: the file name is empty"},
+      {"--load-state '' " + rom, 2, "--load-state: the file name is empty"},
+      {"--screenshot '' " + rom, 2, "--screenshot: the file name is empty"},
+      {"--save-state '' " + rom, 2, "--save-state: the file name is empty"},
+      {"--symbols '' " + rom, 2, "--symbols: the file name is empty"},
+      {"''", 2, "ROM: the file name is empty"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -326,6 +334,18 @@ TEST_F(RunnerTest, TraceNamesAddressesFromTheSymbolFile) {
             "400C  10FF            JMP  LOOP\n");
 }
 
+// A symbol file may hold anything: control bytes of its names reach the terminal as \xNN, never raw.
+TEST_F(RunnerTest, TraceEscapesControlBytesInSymbolNames) {
+  const std::string rom = Rom("trace.rom", {0xC820, 0xF010, 0xF020, JmpSelf});
+  const fs::path symbols = dir_ / "odd.sym";
+  std::ofstream(symbols) << "RED\x1B[31m >4000 a.asm:1\nBELL\x07 >F010 a.asm:2\n";
+  const Outcome outcome = Run("--instructions 1 --trace --symbols " + symbols.string() + " " + rom);
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_EQ(outcome.output,
+            "RED\\x1B[31m:\n"
+            "4000  C820 F010 F020  MOV  @BELL\\x07,@>F020\n");
+}
+
 TEST_F(RunnerTest, AMalformedSymbolFileIsReported) {
   const std::string rom = Rom("loop.rom", {JmpSelf});
   const std::vector<std::string> files = {"START >4000\n", "START 4000 a.asm:1\n",
@@ -393,6 +413,16 @@ TEST_F(RunnerTest, LoadStateContinuesWhereSaveStateStopped) {
     EXPECT_EQ(Field(second.output, key), Field(whole.output, key)) << key;
   }
   EXPECT_EQ(Field(second.output, "frames"), "5");
+}
+
+// A state saved by 0.2.0 runs on as it did then: moving_after.json is 0.2.0's dump of this very run.
+TEST_F(RunnerTest, AStateOfTheFirstVersionRunsOnAsBefore) {
+  const std::string data = TIVALOREN_TEST_DATA;
+  const Outcome outcome =
+      Run("--load-state " + data + "/moving_v1.state --instructions 100003 --dump - " + data + "/moving.rom");
+  ASSERT_EQ(outcome.status, 0) << outcome.output;
+  std::ifstream expected(data + "/moving_after.json", std::ios::binary);
+  EXPECT_EQ(outcome.output, std::string(std::istreambuf_iterator<char>(expected), {}));
 }
 
 TEST_F(RunnerTest, ScreenshotIsBlackWithoutAFrame) {

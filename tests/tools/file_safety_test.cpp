@@ -154,6 +154,10 @@ TEST_F(FileSafetyTest, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
       {"run --instructions 1 --dump /dev/full loop.rom", 1,
        "cannot write /dev/full: No space left on device"},
       {"run --instructions 1 --screenshot /dev/full loop.rom", 1, "cannot write /dev/full: No space left"},
+      // One large write that fails leaves nothing for the last flush: its reason is kept.
+      {"run --instructions 1 --save-state /dev/full loop.rom", 1, "cannot write /dev/full: No space left"},
+      {"run --instructions 1 --dump - loop.rom > /dev/full", 1, "cannot write -: No space left"},
+      {"run --instructions 1 --dump /dev/stdout loop.rom > /dev/full", 1, "No space left on device"},
       {"timeout 20 cat fifo > from_fifo.json & run --instructions 1 --dump fifo loop.rom; s=$?; wait; exit "
        "$s",
        0, ""},
@@ -161,6 +165,11 @@ TEST_F(FileSafetyTest, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
       {"asm main.asm -o /dev/full", 1, "cannot write '/dev/full': No space left on device"},
       {"asm main.asm -o out.rom -L /dev/full", 1, "cannot write '/dev/full': No space left on device"},
       {"asm main.asm -o - | od -An -tx1", 0, "10 ff 12 34"},
+      // Nobody reads the FIFO: refused at once, not waited on.
+      {"run --instructions 1 --dump fifo loop.rom", 1,
+       "cannot write fifo: Is a named pipe (FIFO) that no "
+       "program is reading; start its reader first"},
+      {"asm main.asm -o fifo", 1, "Is a named pipe (FIFO) that no program is reading"},
       {"asm bad.asm -o /dev/null", 1, "no output written"},
       {"asm bad.asm -o fifo", 1, "no output written"},
   });
@@ -169,6 +178,27 @@ TEST_F(FileSafetyTest, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
   EXPECT_NE(Read("from_fifo.json").find("\"pc\": \"4000\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "out.rom"));  // the -L failure kept -o from being replaced
+}
+
+// Every name of the program's own standard output writes to that stream, after what the program
+// printed there: a file it appends to keeps what it held, and a pipe works.
+TEST_F(FileSafetyTest, StandardOutputIsWrittenThroughTheStream) {
+  fs::create_symlink("/dev/stdout", dir_ / "stdout.link");
+  for (const std::string name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "stdout.link"}) {
+    SCOPED_TRACE(name);
+    Check({
+        {"printf 'KEEP\\n' > log; run --instructions 1 --summary --dump " + name + " loop.rom >> log", 0, ""},
+        {"printf 'KEEP\\n' > image; asm main.asm -o " + name + " >> image", 0, ""},
+        {"run --instructions 1 --dump " + name + " loop.rom | grep -c '\"pc\": \"4000\"'", 0, "1"},
+        {"asm main.asm -o " + name + " | od -An -tx1", 0, "10 ff 12 34"},
+    });
+    const std::string log = Read("log");
+    EXPECT_EQ(log.rfind("KEEP\nframes 0, instructions 1, ", 0), 0u) << log;
+    EXPECT_NE(log.find("\"pc\": \"4000\""), std::string::npos) << log;
+    EXPECT_EQ(Read("image"), std::string("KEEP\n\x10\xFF\x12\x34", 9));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "stdout.link"));
+  ExpectNoTemporaries();
 }
 
 // A file size limit of zero makes every write fail partway; the old outputs stay whole.

@@ -12,6 +12,7 @@
 #include "tools/asm/assembler.h"
 #include "tools/asm/source_files.h"
 #include "tools/common/file_io.h"
+#include "tools/common/option_checks.h"
 
 namespace {
 
@@ -108,10 +109,14 @@ int AssembleFromCommandLine(int argc, char** argv) {
   tivaloren::assembler::AssemblyOptions options{
       .include_dirs = {}, .library_dir = LibraryFolder(argv[0]), .defines = {}};
   std::vector<std::string> defines;
-  app.add_option("SRC", source, "assembly source file")->required();
-  app.add_option("-o,--output", output, "ROM image to write (- for stdout)")->required();
-  app.add_option("-L,--listing", listing, "listing to write: address, words and source line");
-  app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line");
+  app.add_option("SRC", source, "assembly source file")->required()->check(tivaloren::NonEmptyFileName);
+  app.add_option("-o,--output", output, "ROM image to write (- for stdout)")
+      ->required()
+      ->check(tivaloren::NonEmptyFileName);
+  app.add_option("-L,--listing", listing, "listing to write: address, words and source line")
+      ->check(tivaloren::NonEmptyFileName);
+  app.add_option("--symbols", symbols, "symbol file to write: one 'NAME >XXXX file.asm:LINE' per line")
+      ->check(tivaloren::NonEmptyFileName);
   const bool library_found = std::filesystem::is_directory(options.library_dir);
   app.add_option("-I,--include", options.include_dirs,
                  "folder where COPY looks after the copying file's own (repeatable); the library folder " +

@@ -44,8 +44,36 @@ bool FollowLinks(std::string path, std::string& target) {
   return false;
 }
 
+// The descriptor of this process that path names: 1 for "-", N for /dev/fd/N, /proc/self/fd/N and
+// the like (/dev/stdout among them), also through symbolic links; -1 for any other path. Such a
+// path is a link to whatever the descriptor is open on (a pipe shows as "pipe:[N]"), so it is
+// recognised by its folder before it is followed.
+int OwnDescriptor(const std::string& path) {
+  if (path == "-") return STDOUT_FILENO;
+  const std::string own_folder = "/proc/" + std::to_string(::getpid()) + "/fd";
+  std::string step = path;
+  for (int i = 0; i < MaxLinks; ++i) {
+    const fs::path name = fs::path(step).filename();
+    const std::string number = name.string();
+    char* folder = ::realpath(FolderOf(step).c_str(), nullptr);
+    const bool in_own_folder = folder != nullptr && own_folder == folder;
+    std::free(folder);
+    if (in_own_folder && !number.empty() && number.size() < 10 &&
+        number.find_first_not_of("0123456789") == std::string::npos) {
+      return std::stoi(number);
+    }
+    struct stat status;
+    std::error_code error;
+    if (::lstat(step.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return -1;
+    const fs::path link = fs::read_symlink(step, error);
+    if (error) return -1;
+    step = link.is_absolute() ? link.string() : (fs::path(FolderOf(step)) / link).string();
+  }
+  return -1;
+}
+
 // What an output path will write to: an existing file is known by its id; a new one by its folder's
-// id and its name; standard output by what it is open on.
+// id and its name; a descriptor of this process (standard output) by what it is open on.
 struct OutputKey {
   FileId id;
   std::string name;
@@ -54,8 +82,8 @@ struct OutputKey {
 
 OutputKey KeyOf(const std::string& path) {
   struct stat status;
-  if (path == "-") {
-    return ::fstat(STDOUT_FILENO, &status) == 0 ? OutputKey{IdOf(status), ""} : OutputKey{{}, "-"};
+  if (const int descriptor = OwnDescriptor(path); descriptor >= 0) {
+    return ::fstat(descriptor, &status) == 0 ? OutputKey{IdOf(status), ""} : OutputKey{{}, path};
   }
   std::string target;
   if (!FollowLinks(path, target)) return {{}, path};
@@ -71,12 +99,16 @@ bool IsRegularOrMissing(const std::string& path, struct stat& status, bool& exis
   return !exists || S_ISREG(status.st_mode);
 }
 
-// Runs the writer and flushes; returns why the data did not all reach the file.
+// Runs the writer and flushes; returns why the data did not all reach the file. A write that
+// failed inside the writer left its reason in errno (a full disk: ENOSPC), which is kept: the
+// flush of a stream already in error may fail without setting one.
 std::string Fill(std::FILE* file, const Writer& write) {
+  errno = 0;
   const std::string problem = write(file);
   if (!problem.empty()) return problem;
-  errno = 0;
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) return ErrorText(errno);
+  int error = std::ferror(file) != 0 ? errno : 0;
+  if (std::fflush(file) != 0 && error == 0) error = errno;
+  if (std::ferror(file) != 0) return ErrorText(error);
   return {};
 }
 
@@ -121,10 +153,7 @@ OutputFile::~OutputFile() {
 }
 
 std::string OutputFile::Write(const Writer& write) {
-  if (path_ == "-") {
-    const std::string problem = Fill(stdout, write);
-    return problem;
-  }
+  if (const int descriptor = OwnDescriptor(path_); descriptor >= 0) return WriteDescriptor(write, descriptor);
   if (!FollowLinks(path_, target_)) return ErrorText(errno);
   struct stat status;
   bool exists = false;
@@ -135,9 +164,36 @@ std::string OutputFile::Write(const Writer& write) {
   return WriteDirect(write, target_);
 }
 
-std::string OutputFile::WriteDirect(const Writer& write, const std::string& target) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// Standard output is written through its stream, after what the program printed there; another
+// descriptor through a stream of its own on a copy of it.
+std::string OutputFile::WriteDescriptor(const Writer& write, int descriptor) {
+  if (descriptor == STDOUT_FILENO) return Fill(stdout, write);
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return ErrorText(errno);
+  return WriteOpened(write, fd);
+}
+
+// A FIFO is opened without waiting for a reader: with none, the open fails at once (ENXIO) and
+// the output is refused. Once open, writes block as usual.
+std::string OutputFile::WriteDirect(const Writer& write, const std::string& target) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat status;
+    if (error == ENXIO && ::stat(target.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      return "Is a named pipe (FIFO) that no program is reading; start its reader first";
+    }
+    return ErrorText(error);
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return ErrorText(error);
+  }
+  return WriteOpened(write, fd);
+}
+
+std::string OutputFile::WriteOpened(const Writer& write, int fd) {
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     ::close(fd);
@@ -189,7 +245,8 @@ std::string WriteOutput(const std::string& path, const Writer& write) {
 
 void RemoveStaleOutput(const std::string& path) {
   struct stat status;
-  if (path != "-" && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+  if (OwnDescriptor(path) < 0 && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    ::unlink(path.c_str());
 }
 
 }  // namespace tivaloren::file_io

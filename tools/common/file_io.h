@@ -24,8 +24,8 @@ struct NamedInput {
   FileId id;
 };
 
-// An output the run will write: the option that names it, for the messages, and its path ("-" is
-// standard output).
+// An output the run will write: the option that names it, for the messages, and its path ("-",
+// /dev/stdout, /dev/fd/1 and /proc/self/fd/1 are standard output).
 struct NamedOutput {
   std::string option;
   std::string path;
@@ -40,8 +40,10 @@ using Writer = std::function<std::string(std::FILE*)>;
 
 // One output file. A new or regular file is written to a temporary file in the same folder and
 // renamed over it by Commit, so a failed write leaves the old file as it was; a symbolic link is
-// followed and its target replaced. Standard output ("-") and any other existing file that is not a
-// regular one (the null device, a FIFO, a terminal) are written directly and never replaced.
+// followed and its target replaced. A descriptor of this program (standard output by "-",
+// /dev/stdout, /dev/fd/1 or /proc/self/fd/1; /dev/fd/N) is written through that descriptor, and any
+// other existing file that is not a regular one (the null device, a FIFO, a terminal) is written
+// directly; neither is ever replaced. A FIFO that no program reads is refused, never waited on.
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
@@ -55,7 +57,9 @@ class OutputFile {
   std::string Commit();
 
  private:
+  std::string WriteDescriptor(const Writer& write, int descriptor);
   std::string WriteDirect(const Writer& write, const std::string& target);
+  std::string WriteOpened(const Writer& write, int fd);
   std::string WriteTemporary(const Writer& write, const std::string& target, const struct stat* existing);
 
   std::string path_;

@@ -53,12 +53,12 @@ def wasm_rate(driver, rom_bytes):
         window.benchModule = window.benchModule || createTivaloren();
         window.benchModule.then(m => {
           m.loadRom(Uint8Array.from(bytes));
-          for (let i = 0; i < 50; ++i) m.runLines(sliceLines / 16);  // the engine's optimising tier
+          for (let i = 0; i < 50; ++i) m.runLines(sliceLines / 16, -1);  // the engine's optimising tier
           m.loadRom(Uint8Array.from(bytes));
           const started = performance.now();
           let instructions = 0;
           for (let left = lines; left > 0; left -= sliceLines)
-            instructions += m.runLines(Math.min(left, sliceLines)).instructions;
+            instructions += m.runLines(Math.min(left, sliceLines), -1).instructions;
           done([(performance.now() - started) / 1000, instructions]);
         });''', list(rom_bytes), INSTRUCTIONS // LINE, SLICE_LINES)
     return seconds[1] / seconds[0], seconds[1] / (cpu_seconds(pids) - cpu_before)

@@ -19,9 +19,10 @@ using InstructionHandler = void (*)(unsigned ir, Cpu& cpu);
 // and the words that follow it. Its handler takes everything from here and reads nothing from the
 // ROM image. Within a run of decoded words PC and IR are not written: each handler counts itself
 // off the group and, while the group lasts, runs the next decoded word itself (a tail call); the
-// loop writes PC when the run of decoded words ends, the last handler IR. A handler that cannot
-// hand one over (a jump out of the ROM image, a form that runs its direct handler) writes PC and IR
-// itself and returns nullptr.
+// loop writes PC when the run of decoded words ends, the last handler IR. A branch or a context
+// switch hands over the word at its target when that one runs decoded in the workspace then in
+// force. A handler that cannot hand one over (a target outside the ROM image or a workspace off
+// chip, X, a form that runs its direct handler) writes PC and IR itself and returns nullptr.
 struct DecodedWord;
 using DecodedHandler = const DecodedWord* (*)(const DecodedWord& word, Cpu& cpu);
 
@@ -115,19 +116,50 @@ constexpr uint16_t ComputeResultFlags(uint16_t v) {
 
 constexpr uint16_t ComputeParityFlag(uint8_t b) { return (std::popcount(b) & 1) ? StOddParity : 0; }
 
+// While instructions run, the flags that results set live apart from ST, each in a byte of its own
+// that a result writes whole, so that no flag update reads ST back: the compare bits as ST's high
+// byte holds them, OP beside them (a byte result sets both with one store), C and OV as 0 or 1. ST
+// keeps its other bits (X, the interrupt mask) meanwhile.
+struct CompareAndParity {
+  uint8_t compare;  // L>, A>, EQ: ST's bits 15-13, shifted down 8
+  uint8_t parity;   // OP: 0 or 1
+
+  friend bool operator==(const CompareAndParity&, const CompareAndParity&) = default;
+};
+
+struct ResultFlags {
+  CompareAndParity compare_parity;
+  uint8_t carry;     // C: 0 or 1
+  uint8_t overflow;  // OV: 0 or 1
+};
+
+inline constexpr uint16_t StResultBits = StCompareBits | StCarryBits | StOddParity;
+
+constexpr uint8_t CompareByte(uint16_t st_bits) { return static_cast<uint8_t>(st_bits >> 8); }
+
 // The flag rules as tables, filled at compile time: every word result's compare bits, and every
-// byte result's compare bits (of its sign-extended value) with its parity.
+// byte result's compare bits (of its sign-extended value) with its parity; and the result flags of
+// each combination of ST's bits 15-10, for RTWP.
 struct FlagTables {
-  uint16_t word_result[65536];
-  uint16_t byte_result[256];
+  uint8_t word_compare[65536];
+  CompareAndParity byte_result[256];
+  ResultFlags status_bits[64];
 };
 
 constexpr FlagTables MakeFlagTables() {
   FlagTables t{};
-  for (unsigned v = 0; v < 65536; ++v) t.word_result[v] = ComputeResultFlags(static_cast<uint16_t>(v));
+  for (unsigned bits = 0; bits < 64; ++bits) {
+    const auto st = static_cast<uint16_t>(bits << 10);
+    t.status_bits[bits] = {{CompareByte(st & StCompareBits), static_cast<uint8_t>((st >> 10) & 1)},
+                           static_cast<uint8_t>((st >> 12) & 1),
+                           static_cast<uint8_t>((st >> 11) & 1)};
+  }
+  for (unsigned v = 0; v < 65536; ++v)
+    t.word_compare[v] = CompareByte(ComputeResultFlags(static_cast<uint16_t>(v)));
   for (unsigned v = 0; v < 256; ++v) {
     const auto extended = static_cast<uint16_t>(static_cast<int8_t>(v));
-    t.byte_result[v] = ComputeResultFlags(extended) | ComputeParityFlag(static_cast<uint8_t>(v));
+    t.byte_result[v] = {CompareByte(ComputeResultFlags(extended)),
+                        ComputeParityFlag(static_cast<uint8_t>(v)) != 0};
   }
   return t;
 }
@@ -202,6 +234,32 @@ struct Cpu : CpuRegisters {
   // Within a run, ends the group after the instruction under way.
   void EndGroupAfterThisInstruction();
 
+  // ST with the result flags in it: what STST stores and a context switch saves.
+  uint16_t Status() const {
+    const ResultFlags& f = result_flags;
+    return static_cast<uint16_t>((ST & ~StResultBits) | f.compare_parity.compare << 8 | f.carry << 12 |
+                                 f.overflow << 11 | f.compare_parity.parity << 10);
+  }
+  // ST as RTWP loads it.
+  void LoadStatus(uint16_t st) {
+    ST = st;
+    result_flags = flags.status_bits[st >> 10];
+  }
+  // Around every stretch of instructions (a run, a step): the result flags move out of ST, which
+  // anyone may have written meanwhile, and back.
+  void BeginInstructions() {
+    LoadStatus(ST);
+    flags_apart = true;
+  }
+  void EndInstructions() {
+    ST = Status();
+    flags_apart = false;
+  }
+  // For what the host sees in the middle of a stretch (a report, a frame): ST made whole.
+  void MakeStatusWhole() {
+    if (flags_apart) ST = Status();
+  }
+
   // The last WP whose workspace lay wholly on chip, with its first register. It depends on WP
   // alone, so it never goes stale; a program rarely changes WP, so one compare usually finds it.
   uint16_t cached_wp;
@@ -215,6 +273,8 @@ struct Cpu : CpuRegisters {
   ReportSink* reports = nullptr;
   // The observed path's observer, set only while it runs.
   AccessObserver* observer = nullptr;
+  ResultFlags result_flags{};
+  bool flags_apart = false;  // between BeginInstructions and EndInstructions
   // A copy of the flag tables in every CPU: handlers reach them through the CPU they already hold,
   // one host instruction less per flag update than a table elsewhere in a position-independent build.
   FlagTables flags;
@@ -253,6 +313,28 @@ inline void FetchAndExecute(Cpu& cpu) {
 }
 
 inline constexpr unsigned DecodedLimit = DirectFetchRange / 2;
+
+// Caches wp when its workspace lies wholly on chip; false otherwise.
+inline bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
+  const unsigned offset = (wp & 0xFFFEu) - OnChipLowBase;
+  if (offset > OnChipLowSize - 32) [[unlikely]]
+    return false;
+  cpu.cached_wp = wp;
+  cpu.cached_registers = &cpu.bus.OnChipRam[offset >> 1];
+  return true;
+}
+
+// Inline: every context switch and return goes through it.
+inline void Cpu::SetWorkspacePointer(uint16_t wp) {
+  WP = wp;
+  if (CacheOnChipWorkspace(*this, wp)) [[likely]] {
+    workspace_table = tables->direct;
+    decoded_limit = DecodedLimit;
+  } else {
+    workspace_table = tables->checking;
+    decoded_limit = 0;
+  }
+}
 
 // The decoded word at PC, or nullptr: a word of the ROM image at an even PC runs decoded while the
 // workspace lies on chip. The rotation puts an odd offset's low bit on top, out of range.
@@ -300,6 +382,18 @@ inline void RunGroupDecoded(Cpu& cpu) {
 #endif
 }
 
+// A decoded word that moved PC (a branch, a context switch) hands over the word at pc when that one
+// runs decoded in the workspace now in force; otherwise the general path goes on from pc.
+[[gnu::always_inline]] inline const DecodedWord* HandOverAt(const DecodedWord& done, uint16_t pc, Cpu& cpu) {
+  const unsigned index = std::rotr(pc - RomBase, 1);
+  if (index < cpu.decoded_limit) [[likely]]
+    return HandOver(done, &cpu.decoded.words[index], cpu);
+  cpu.PC = pc;
+  cpu.IR = done.ir;
+  --cpu.group.left;
+  return nullptr;
+}
+
 // A decoded word that has left PC and IR for the general path counts itself off the group.
 [[gnu::always_inline]] inline const DecodedWord* ReturnToGeneralPath(Cpu& cpu) {
   --cpu.group.left;
@@ -313,12 +407,14 @@ void ExecuteObserved(Cpu& cpu, AccessObserver& observer);
 // One instruction outside the loop, for callers that may have set WP themselves. While X runs its
 // target, IR already holds it and nothing is fetched.
 inline void ExecuteInstruction(Cpu& cpu) {
+  cpu.BeginInstructions();
   if (cpu.ExecutingX != 0) {
     cpu.tables->checking[cpu.IR](cpu.IR, cpu);
-    return;
+  } else {
+    cpu.WorkspacePointerWritten();
+    FetchAndExecute(cpu);
   }
-  cpu.WorkspacePointerWritten();
-  FetchAndExecute(cpu);
+  cpu.EndInstructions();
 }
 
 }  // namespace tivaloren

@@ -25,29 +25,30 @@ unsigned TransferCount(unsigned ir) {
 // The compare bits of the operand moved, and for a byte its parity.
 void SetTransferFlags(Cpu& cpu, uint16_t value, unsigned count) {
   if (count <= 8) {
-    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, static_cast<uint8_t>(value)));
+    SetByteResultFlags(cpu, static_cast<uint8_t>(value));
   } else {
     SetResultFlags(cpu, value);
   }
 }
 
 // 1 to 8 bits move a byte, 9 to 16 a word; the flags come from the whole operand.
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void LoadCommunicationRegister(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+struct LoadCommunicationRegister {
+  template <unsigned Ts>
+  static void Apply(const auto& ws, unsigned ir) {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
     const uint16_t value = count <= 8 ? ws.ReadMemoryByte(address) : ws.ReadMemoryWord(address);
     const uint16_t base = CruBase(ws);
-    for (unsigned i = 0; i < count; ++i) WriteCruBit(cpu, static_cast<uint16_t>(base + i), (value >> i) & 1);
-    SetTransferFlags(cpu, value, count);
-  });
-}
+    for (unsigned i = 0; i < count; ++i)
+      WriteCruBit(ws.cpu, static_cast<uint16_t>(base + i), (value >> i) & 1);
+    SetTransferFlags(ws.cpu, value, count);
+  }
+};
 
 // The operand is written without being read first; bits at and above the count are 0.
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void StoreCommunicationRegister(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+struct StoreCommunicationRegister {
+  template <unsigned Ts>
+  static void Apply(const auto& ws, unsigned ir) {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
     const uint16_t base = CruBase(ws);
@@ -60,38 +61,38 @@ template <unsigned Ts, Path P>
     } else {
       ws.WriteMemoryWord(address, value);
     }
-    SetTransferFlags(cpu, value, count);
-  });
-}
+    SetTransferFlags(ws.cpu, value, count);
+  }
+};
 
-template <Path P>
-void SetBitToOne(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 1); });
-}
+struct SetBitToOne {
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned ir) {
+    WriteCruBit(ws.cpu, BitAddress(ws, ir), 1);
+  }
+};
 
-template <Path P>
-void SetBitToZero(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { WriteCruBit(cpu, BitAddress(ws, ir), 0); });
-}
+struct SetBitToZero {
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned ir) {
+    WriteCruBit(ws.cpu, BitAddress(ws, ir), 0);
+  }
+};
 
-template <Path P>
-void TestBit(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) {
+struct TestBit {
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned ir) {
     const bool bit = ReadCruBit(BitAddress(ws, ir)) != 0;
-    cpu.ST = (cpu.ST & ~StEqual) | (bit ? StEqual : 0);
-  });
-}
+    SetEqual(ws.cpu, bit);
+  }
+};
 
 }  // namespace
 
-constinit const RegisterHandlers OpSBO =
-    OnBothPaths<1>({SetBitToOne<Path::Checking>}, {SetBitToOne<Path::Observed>});
-constinit const RegisterHandlers OpSBZ =
-    OnBothPaths<1>({SetBitToZero<Path::Checking>}, {SetBitToZero<Path::Observed>});
-constinit const RegisterHandlers OpTB = OnBothPaths<1>({TestBit<Path::Checking>}, {TestBit<Path::Observed>});
-constinit const SourceHandlers OpLDCR =
-    PerSourceMode([]<unsigned Ts, Path P> { return &LoadCommunicationRegister<Ts, P>; });
-constinit const SourceHandlers OpSTCR =
-    PerSourceMode([]<unsigned Ts, Path P> { return &StoreCommunicationRegister<Ts, P>; });
+constinit const RegisterHandlers OpSBO = RegisterFormVariants<SetBitToOne>();
+constinit const RegisterHandlers OpSBZ = RegisterFormVariants<SetBitToZero>();
+constinit const RegisterHandlers OpTB = RegisterFormVariants<TestBit>();
+constinit const SourceHandlers OpLDCR = SourceFormVariants<LoadCommunicationRegister>();
+constinit const SourceHandlers OpSTCR = SourceFormVariants<StoreCommunicationRegister>();
 
 }  // namespace tivaloren

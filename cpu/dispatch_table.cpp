@@ -29,13 +29,15 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
 }
 
 // What decoding the word resolves: a jump's target, a shift's count field, and symbolic operands
-// (mode 2, register 0) of a form that runs decoded, whose address is constant.
+// (mode 2, register 0) of a form with a general source, whose address is constant.
 uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
-  if (info.format == InstructionFormat::Jump) return ResolveJump;
-  if (info.format == InstructionFormat::Shift) return ResolveShiftCount;
-  const bool two_operand = info.format == InstructionFormat::TwoOperand;
-  if (!two_operand && info.format != InstructionFormat::SingleOperand) return 0;
-  if (info.handler.DecodedFor(w) == nullptr) return 0;
+  using enum InstructionFormat;
+  if (info.format == Jump) return ResolveJump;
+  if (info.format == Shift) return ResolveShiftCount;
+  const bool two_operand = info.format == TwoOperand;
+  const bool general_source = two_operand || info.format == SingleOperand || info.format == RegisterSource ||
+                              info.format == Xop || info.format == CruMultiple;
+  if (!general_source || info.handler.DecodedFor(w) == nullptr) return 0;
   uint8_t bits = (w & 0x3F) == 0x20 ? ResolveSymbolicSource : 0;
   if (two_operand && (w & 0xFC0) == 0x800) bits |= ResolveSymbolicDestination;
   return bits;
@@ -88,21 +90,6 @@ const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWo
                                         uint16_t address, uint16_t value) {
   cpu.bus.WriteWordSlow(address & 0xFFFE, value);
   return HandOver(word, next, cpu);
-}
-
-bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp) {
-  const unsigned offset = (wp & 0xFFFEu) - OnChipLowBase;
-  if (offset > OnChipLowSize - 32) return false;
-  cpu.cached_wp = wp;
-  cpu.cached_registers = &cpu.bus.OnChipRam[offset >> 1];
-  return true;
-}
-
-void Cpu::SetWorkspacePointer(uint16_t wp) {
-  WP = wp;
-  const bool on_chip = CacheOnChipWorkspace(*this, wp);
-  workspace_table = on_chip ? tables->direct : tables->checking;
-  decoded_limit = on_chip ? DecodedLimit : 0;
 }
 
 // A symbolic operand whose address lies in the on-chip RAM reaches that word directly.
@@ -194,6 +181,7 @@ void Cpu::EndGroupAfterThisInstruction() {
 }
 
 void Cpu::Report(const char* text) {
+  MakeStatusWhole();
   if (reports) reports->Report(text);
   CutGroupIfStopping();
 }

@@ -30,9 +30,10 @@ enum class InstructionFormat : uint8_t {
 // The handlers of one instruction, for each path. Forms with general operands have one per
 // addressing-mode combination, so the modes are decoded once, when the dispatch table is built: 16
 // for two-operand forms (index Td * 4 + Ts), 4 for a general source (index Ts); every other form
-// has one. Forms that run often also have handlers for decoded ROM words, with one more mode: a
-// symbolic operand whose address lies in the on-chip RAM, resolved when the word is decoded (25
-// variants, index Td * 5 + Ts, or 5); the other forms run there through their direct handler.
+// has one. Every form but the reported controls (IDLE, RSET, CKON, CKOF, LREX and the illegal words)
+// also has handlers for decoded ROM words, with one more mode: a symbolic operand whose address lies
+// in the on-chip RAM, resolved when the word is decoded (25 variants, index Td * 5 + Ts, or 5); the
+// reported controls run there through their direct handler.
 constexpr size_t DecodedVariantCount(size_t n) {
   if (n == 16) return DecodedModes * DecodedModes;
   return n == 4 ? DecodedModes : n;
@@ -45,25 +46,6 @@ struct PathHandlers {
   std::array<DecodedHandler, DecodedVariantCount(N)> decoded = {};
   std::array<InstructionHandler, N> observed = {};
 };
-
-// For forms that gain nothing from the direct path: the checking handlers serve both plain paths.
-template <size_t N>
-constexpr PathHandlers<N> OnBothPaths(const std::array<InstructionHandler, N>& plain,
-                                      const std::array<InstructionHandler, N>& observed) {
-  return {plain, plain, {}, observed};
-}
-
-// The same for a form with a general source, its handlers made per source mode Ts and path P by
-// handler_for.template operator()<Ts, P>().
-template <typename HandlerFor>
-constexpr PathHandlers<4> PerSourceMode(HandlerFor handler_for) {
-  const auto on = [&]<Path P> {
-    return std::array<InstructionHandler, 4>{
-        handler_for.template operator()<0, P>(), handler_for.template operator()<1, P>(),
-        handler_for.template operator()<2, P>(), handler_for.template operator()<3, P>()};
-  };
-  return OnBothPaths<4>(on.template operator()<Path::Checking>(), on.template operator()<Path::Observed>());
-}
 
 class HandlerChoice {
  public:

@@ -5,8 +5,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "cpu/cpu_state.h"
+#include "cpu/instruction_set.h"
 
 namespace tivaloren {
 
@@ -57,9 +59,12 @@ struct OnChipRegisters {
   void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
 };
 
+// ProgramCounter() is PC as the instruction sees it: past its word and the extension words fetched
+// so far (what BL, BLWP and XOP save).
 template <typename FetchPolicy>
 struct OnChipWorkspace : OnChipRegisters {
   uint16_t Fetch() const { return FetchPolicy::FetchFrom(cpu); }
+  uint16_t ProgramCounter() const { return cpu.PC; }
 };
 
 struct BusWorkspace {
@@ -67,6 +72,7 @@ struct BusWorkspace {
   uint16_t wp;
 
   uint16_t Fetch() const { return FetchWord(cpu); }
+  uint16_t ProgramCounter() const { return cpu.PC; }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return cpu.bus.ReadWord(Address(n)); }
   void Write(unsigned n, uint16_t value) const { cpu.bus.WriteWord(Address(n), value); }
@@ -92,6 +98,7 @@ struct ObservedWorkspace {
     cpu.PC += 2;
     return word;
   }
+  uint16_t ProgramCounter() const { return cpu.PC; }
   uint16_t Address(unsigned n) const { return static_cast<uint16_t>(wp + 2 * n); }
   uint16_t Read(unsigned n) const { return ReadWordAt(Address(n), static_cast<int8_t>(n)); }
   void Write(unsigned n, uint16_t value) const { WriteWordAt(Address(n), value, static_cast<int8_t>(n)); }
@@ -142,6 +149,9 @@ struct DecodedWorkspace : OnChipRegisters {
   mutable uint16_t held_value = 0;
 
   uint16_t Fetch() const { return word.operands[fetched++]; }
+  uint16_t ProgramCounter() const {
+    return static_cast<uint16_t>(DecodedWordAddress(cpu, word) + 2 * (1 + fetched));
+  }
   void WriteMemoryWord(uint16_t address, uint16_t value) const {
     if (InLowOnChipWindow(address)) [[likely]] {
       cpu.bus.OnChipWordAt(address) = value;
@@ -164,8 +174,15 @@ template <unsigned Length, typename Body>
   return HandOver(word, &word + Length, cpu);
 }
 
-// Caches wp when its workspace lies wholly on chip; false otherwise.
-bool CacheOnChipWorkspace(Cpu& cpu, uint16_t wp);
+// Runs a decoded word that moves PC: body returns the new PC, and the word there is handed over.
+// Such a body writes memory only through the bus or another workspace's view, never holding a
+// write back.
+template <typename Body>
+[[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspaceMovingPc(const DecodedWord& word,
+                                                                              Cpu& cpu, Body body) {
+  const DecodedWorkspace ws{{cpu, cpu.cached_registers, cpu.cached_wp}, word};
+  return HandOverAt(word, body(ws), cpu);
+}
 
 template <typename Body>
 [[gnu::noinline]] void WithNewWorkspace(Cpu& cpu, Body body, uint16_t wp) {
@@ -300,39 +317,38 @@ template <unsigned Mode, typename Ws>
 // Modes whose operand takes an extension word.
 constexpr bool TakesExtensionWord(unsigned mode) { return mode == 2 || mode == SymbolicOnChip; }
 
-inline constexpr uint16_t WordSign = 0x8000;
-inline constexpr uint16_t ByteSign = 0x0080;
-
-[[gnu::always_inline]] inline uint16_t ResultFlags(const Cpu& cpu, uint16_t v) {
-  return cpu.flags.word_result[v];
-}
-
+// The flag rules write the result flags (see ResultFlags), each group with one store.
 [[gnu::always_inline]] inline void SetResultFlags(Cpu& cpu, uint16_t v) {
-  cpu.ST = (cpu.ST & ~StCompareBits) | ResultFlags(cpu, v);
+  cpu.result_flags.compare_parity.compare = cpu.flags.word_compare[v];
 }
 
 // A byte's compare bits and its parity together.
-[[gnu::always_inline]] inline uint16_t ByteResultAndParityFlags(const Cpu& cpu, uint8_t v) {
-  return cpu.flags.byte_result[v];
+[[gnu::always_inline]] inline void SetByteResultFlags(Cpu& cpu, uint8_t v) {
+  cpu.result_flags.compare_parity = cpu.flags.byte_result[v];
 }
 
-[[gnu::always_inline]] inline uint16_t ParityFlag(const Cpu& cpu, uint8_t b) {
-  return cpu.flags.byte_result[b] & StOddParity;
-}
 [[gnu::always_inline]] inline void SetParity(Cpu& cpu, uint8_t b) {
-  cpu.ST = (cpu.ST & ~StOddParity) | ParityFlag(cpu, b);
+  cpu.result_flags.compare_parity.parity = cpu.flags.byte_result[b].parity;
 }
 
-[[gnu::always_inline]] inline uint16_t CompareFlags(uint16_t a, uint16_t b) {
+[[gnu::always_inline]] inline void SetCarry(Cpu& cpu, bool carry) { cpu.result_flags.carry = carry; }
+
+[[gnu::always_inline]] inline void SetOverflow(Cpu& cpu, bool overflow) {
+  cpu.result_flags.overflow = overflow;
+}
+
+// COC, CZC and TB change EQ alone.
+[[gnu::always_inline]] inline void SetEqual(Cpu& cpu, bool equal) {
+  uint8_t& compare = cpu.result_flags.compare_parity.compare;
+  compare = static_cast<uint8_t>((compare & ~CompareByte(StEqual)) | (equal ? CompareByte(StEqual) : 0));
+}
+
+[[gnu::always_inline]] inline void SetCompareFlags(Cpu& cpu, uint16_t a, uint16_t b) {
   uint16_t bits = 0;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int16_t>(a) > static_cast<int16_t>(b)) bits |= StArithmeticGreater;
   if (a == b) bits |= StEqual;
-  return bits;
-}
-
-[[gnu::always_inline]] inline void SetCompareFlags(Cpu& cpu, uint16_t a, uint16_t b) {
-  cpu.ST = (cpu.ST & ~StCompareBits) | CompareFlags(a, b);
+  cpu.result_flags.compare_parity.compare = CompareByte(bits);
 }
 
 [[gnu::always_inline]] inline void SetByteCompareFlags(Cpu& cpu, uint8_t a, uint8_t b) {
@@ -340,38 +356,72 @@ inline constexpr uint16_t ByteSign = 0x0080;
   if (a > b) bits |= StLogicalGreater;
   if (static_cast<int8_t>(a) > static_cast<int8_t>(b)) bits |= StArithmeticGreater;
   if (a == b) bits |= StEqual;
-  cpu.ST = (cpu.ST & ~StCompareBits) | bits;
+  cpu.result_flags.compare_parity.compare = CompareByte(bits);
 }
 
-// sign is 0x8000 for words, 0x80 for bytes; d, s and r are already reduced to the width. OV is
-// set when both operands have one sign and the result the other (for a subtraction: the operands
-// differ in sign and the result differs from d).
-[[gnu::always_inline]] inline uint16_t OverflowBit(unsigned x, uint16_t sign) {
-  return static_cast<uint16_t>(sign == WordSign ? x >> 4 : x << 4) & StOverflow;  // the sign bit to OV
+// d + s and d - s in the width of T (uint16_t or uint8_t), setting C and OV: C is the carry out
+// of the top bit (for a subtraction, no borrow), OV a result whose sign is wrong for the signed
+// operands. The host's own carry and overflow give both.
+template <typename T>
+[[gnu::always_inline]] inline T AddSettingCarryOverflow(Cpu& cpu, T d, T s) {
+  using Signed = std::make_signed_t<T>;
+  T r;
+  Signed signed_r;
+  SetCarry(cpu, __builtin_add_overflow(d, s, &r));
+  SetOverflow(cpu, __builtin_add_overflow(static_cast<Signed>(d), static_cast<Signed>(s), &signed_r));
+  return r;
 }
 
-[[gnu::always_inline]] inline uint16_t AddCarryOverflow(uint16_t d, uint16_t s, uint16_t r, uint16_t sign) {
-  return (r < d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((r ^ d) & (r ^ s)), sign);
+template <typename T>
+[[gnu::always_inline]] inline T SubtractSettingCarryOverflow(Cpu& cpu, T d, T s) {
+  using Signed = std::make_signed_t<T>;
+  T r;
+  Signed signed_r;
+  SetCarry(cpu, !__builtin_sub_overflow(d, s, &r));
+  SetOverflow(cpu, __builtin_sub_overflow(static_cast<Signed>(d), static_cast<Signed>(s), &signed_r));
+  return r;
 }
 
-[[gnu::always_inline]] inline void SetAddCarryOverflow(Cpu& cpu, uint16_t d, uint16_t s, uint16_t r,
-                                                       uint16_t sign) {
-  cpu.ST = (cpu.ST & ~(StCarry | StOverflow)) | AddCarryOverflow(d, s, r, sign);
+// Forms whose rule is one body over a workspace view, Op::Apply<Ts>(ws, ir), with Ts the mode of
+// the general source (0 for forms without one): one handler per general path, and one for decoded
+// words. Op::ImmediateWords counts an immediate word after the instruction word.
+template <typename Op>
+constexpr unsigned ImmediateWords() {
+  if constexpr (requires { Op::ImmediateWords; }) return Op::ImmediateWords;
+  return 0;
 }
 
-[[gnu::always_inline]] inline uint16_t SubtractCarryOverflow(uint16_t d, uint16_t s, uint16_t r,
-                                                             uint16_t sign) {
-  return (s <= d ? StCarry : 0) | OverflowBit(static_cast<unsigned>((d ^ s) & (r ^ d)), sign);
+template <typename Op, unsigned Ts, Path P>
+[[gnu::flatten]] void GeneralForm(unsigned ir, Cpu& cpu) {
+  WithWorkspaceOn<P, Ts == 2 || ImmediateWords<Op>() != 0>(
+      cpu, [ir](const auto& ws) { Op::template Apply<Ts>(ws, ir); });
 }
 
-[[gnu::always_inline]] inline void SetSubtractCarryOverflow(Cpu& cpu, uint16_t d, uint16_t s, uint16_t r,
-                                                            uint16_t sign) {
-  cpu.ST = (cpu.ST & ~(StCarry | StOverflow)) | SubtractCarryOverflow(d, s, r, sign);
+template <typename Op, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* DecodedForm(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts) + ImmediateWords<Op>()>(
+      word, cpu, [&word](const auto& ws) { Op::template Apply<Ts>(ws, word.ir); });
 }
 
-// Replaces the ST bits under mask in one step, so a handler touches ST once.
-[[gnu::always_inline]] inline void UpdateStatus(Cpu& cpu, uint16_t mask, uint16_t bits) {
-  cpu.ST = (cpu.ST & ~mask) | bits;
+// Such a form gains nothing from the direct path: the checking handler serves both plain paths.
+template <typename Op>
+constexpr PathHandlers<1> RegisterFormVariants() {
+  return {{&GeneralForm<Op, 0, Path::Checking>},
+          {&GeneralForm<Op, 0, Path::Checking>},
+          {&DecodedForm<Op, 0>},
+          {&GeneralForm<Op, 0, Path::Observed>}};
+}
+
+template <typename Op>
+constexpr PathHandlers<4> SourceFormVariants() {
+  return {{&GeneralForm<Op, 0, Path::Checking>, &GeneralForm<Op, 1, Path::Checking>,
+           &GeneralForm<Op, 2, Path::Checking>, &GeneralForm<Op, 3, Path::Checking>},
+          {&GeneralForm<Op, 0, Path::Checking>, &GeneralForm<Op, 1, Path::Checking>,
+           &GeneralForm<Op, 2, Path::Checking>, &GeneralForm<Op, 3, Path::Checking>},
+          {&DecodedForm<Op, 0>, &DecodedForm<Op, 1>, &DecodedForm<Op, 2>, &DecodedForm<Op, 3>,
+           &DecodedForm<Op, SymbolicOnChip>},
+          {&GeneralForm<Op, 0, Path::Observed>, &GeneralForm<Op, 1, Path::Observed>,
+           &GeneralForm<Op, 2, Path::Observed>, &GeneralForm<Op, 3, Path::Observed>}};
 }
 
 }  // namespace tivaloren

@@ -1,28 +1,55 @@
 // Jumps, branches, context switches, X, workspace and status loads, and the reported controls.
+#include <type_traits>
+
 #include "cpu/instructions.h"
 #include "cpu/operands.h"
 
 namespace tivaloren {
 namespace {
 
-bool Is(const Cpu& cpu, uint16_t bit) { return (cpu.ST & bit) != 0; }
+// Whether an ST bit the results set is set; bit is a constant where the jumps ask.
+[[gnu::always_inline]] inline bool Is(const Cpu& cpu, uint16_t bit) {
+  const ResultFlags& flags = cpu.result_flags;
+  if (bit & StCompareBits) return (flags.compare_parity.compare & CompareByte(bit)) != 0;
+  if (bit == StCarry) return flags.carry != 0;
+  if (bit == StOverflow) return flags.overflow != 0;
+  return flags.compare_parity.parity != 0;
+}
 
 // The displacement counts in words from the word after the jump.
 void JumpIf(Cpu& cpu, unsigned ir, bool condition) {
   if (condition) cpu.PC += static_cast<uint16_t>(2 * static_cast<int8_t>(ir & 0xFF));
 }
 
-// Loads the new WP, then saves the old WP, PC and ST in R13-R15 of the workspace just loaded.
-template <Path P>
-void SwitchContext(Cpu& cpu, uint16_t new_wp, auto also_save) {
+// R13-R15 of the workspace just loaded take the old WP, the return PC and ST, after whatever else
+// the form saves there (XOP's R11).
+void SaveContext(const auto& ws, uint16_t old_wp, uint16_t return_pc, auto also_save) {
+  also_save(ws);
+  ws.Write(13, old_wp);
+  ws.Write(14, return_pc);
+  ws.Write(15, ws.cpu.Status());
+}
+
+template <typename AlsoSave>
+[[gnu::noinline]] void SaveContextOffChip(Cpu& cpu, uint16_t old_wp, uint16_t return_pc, AlsoSave also_save) {
+  SaveContext(BusWorkspace{cpu, cpu.WP}, old_wp, return_pc, also_save);
+}
+
+// Loads the new WP, then saves the context in the workspace just loaded: in place when it lies on
+// chip (the cache then holds it), through the bus otherwise; on the observed path, told to its
+// observer. ws is the view of the instruction's own workspace.
+template <typename Ws>
+void SwitchContext(const Ws& ws, uint16_t new_wp, uint16_t return_pc, auto also_save) {
+  Cpu& cpu = ws.cpu;
   const uint16_t old_wp = cpu.WP;
   cpu.SetWorkspacePointer(new_wp);
-  WithWorkspaceOn<P>(cpu, [&](const auto& ws) {
-    also_save(ws);
-    ws.Write(13, old_wp);
-    ws.Write(14, cpu.PC);
-    ws.Write(15, cpu.ST);
-  });
+  if constexpr (std::is_same_v<Ws, ObservedWorkspace>) {
+    SaveContext(ObservedWorkspace{cpu, cpu.WP, ws.observer}, old_wp, return_pc, also_save);
+  } else if (cpu.WP == cpu.cached_wp) [[likely]] {
+    SaveContext(OnChipRegisters{cpu, cpu.cached_registers, cpu.WP}, old_wp, return_pc, also_save);
+  } else {
+    SaveContextOffChip(cpu, old_wp, return_pc, also_save);
+  }
 }
 
 }  // namespace
@@ -74,29 +101,82 @@ constinit const RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { retur
 
 namespace {
 
-template <unsigned Ts, Path P>
-void Branch(unsigned ir, Cpu& cpu) {
-  cpu.PC = SourceAddress<Ts, P>(cpu, ir);
+// The forms that move PC: Flow::Apply<Ts>(ws, ir) resolves the general source, does the form's
+// work and returns the new PC. A form with a notice reports it first, with PC past its word.
+template <typename Flow, unsigned Ts, Path P>
+[[gnu::flatten]] void MovePc(unsigned ir, Cpu& cpu) {
+  if constexpr (requires { Flow::Notice; }) cpu.Report(Flow::Notice);
+  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) { cpu.PC = Flow::template Apply<Ts>(ws, ir); });
 }
 
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void BranchAndLink(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
-    const uint16_t target = EffectiveAddress<Ts>(ws, ir & 15, 2);
-    ws.Write(11, cpu.PC);
-    cpu.PC = target;
-  });
+template <typename Flow, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* MovePcDecoded(const DecodedWord& word, Cpu& cpu) {
+  if constexpr (requires { Flow::Notice; }) {
+    cpu.PC = static_cast<uint16_t>(DecodedWordAddress(cpu, word) + 2);
+    cpu.IR = word.ir;
+    cpu.Report(Flow::Notice);
+  }
+  return WithDecodedWorkspaceMovingPc(
+      word, cpu, [&word](const auto& ws) { return Flow::template Apply<Ts>(ws, word.ir); });
 }
+
+template <typename Flow>
+constexpr SourceHandlers MovePcVariants() {
+  return {{&MovePc<Flow, 0, Path::Checking>, &MovePc<Flow, 1, Path::Checking>,
+           &MovePc<Flow, 2, Path::Checking>, &MovePc<Flow, 3, Path::Checking>},
+          {&MovePc<Flow, 0, Path::Checking>, &MovePc<Flow, 1, Path::Checking>,
+           &MovePc<Flow, 2, Path::Checking>, &MovePc<Flow, 3, Path::Checking>},
+          {&MovePcDecoded<Flow, 0>, &MovePcDecoded<Flow, 1>, &MovePcDecoded<Flow, 2>, &MovePcDecoded<Flow, 3>,
+           &MovePcDecoded<Flow, SymbolicOnChip>},
+          {&MovePc<Flow, 0, Path::Observed>, &MovePc<Flow, 1, Path::Observed>,
+           &MovePc<Flow, 2, Path::Observed>, &MovePc<Flow, 3, Path::Observed>}};
+}
+
+// The word at the operand's address is not read.
+struct Branch {
+  template <unsigned Ts>
+  static uint16_t Apply(const auto& ws, unsigned ir) {
+    return EffectiveAddress<Ts>(ws, ir & 15, 2);
+  }
+};
+
+// The return address is written after the operand is resolved: BL *R11+ steps R11, then
+// overwrites it.
+struct BranchAndLink {
+  template <unsigned Ts>
+  static uint16_t Apply(const auto& ws, unsigned ir) {
+    const uint16_t target = EffectiveAddress<Ts>(ws, ir & 15, 2);
+    ws.Write(11, ws.ProgramCounter());
+    return target;
+  }
+};
 
 // The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
-template <unsigned Ts, Path P>
-void BranchAndLoadWorkspace(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
+struct BranchAndLoadWorkspace {
+  template <unsigned Ts>
+  static uint16_t Apply(const auto& ws, unsigned ir) {
     const uint16_t vector = EffectiveAddress<Ts>(ws, ir & 15, 2);
-    SwitchContext<P>(cpu, ws.ReadMemoryWord(vector), [](const auto&) {});
-    cpu.PC = ws.ReadMemoryWord(vector + 2);
-  });
-}
+    SwitchContext(ws, ws.ReadMemoryWord(vector), ws.ProgramCounter(), [](const auto&) {});
+    return ws.ReadMemoryWord(static_cast<uint16_t>(vector + 2));
+  }
+};
+
+// The X bit is set before ST is saved, so the routine's RTWP restores it set.
+struct ExtendedOperation {
+  static constexpr const char* Notice = "Executing XOP";
+  template <unsigned Ts>
+  static uint16_t Apply(const auto& ws, unsigned ir) {
+    Cpu& cpu = ws.cpu;
+    const uint16_t operand = EffectiveAddress<Ts>(ws, ir & 15, 2);
+    const unsigned n = (ir >> 6) & 15;
+    cpu.ST |= StXop;
+    SwitchContext(ws, ws.ReadMemoryWord(static_cast<uint16_t>(0x0040 + 4 * n)), ws.ProgramCounter(),
+                  [operand](const auto& saved) { saved.Write(11, operand); });
+    const uint16_t pc = ws.ReadMemoryWord(static_cast<uint16_t>(0x0042 + 4 * n));
+    cpu.ST &= 0xFE0F;
+    return pc;
+  }
+};
 
 bool IsExecute(uint16_t word) { return (word & 0xFFC0) == 0x0480; }
 
@@ -108,54 +188,57 @@ uint16_t ReadTarget(Cpu& cpu, uint16_t address) {
   return word;
 }
 
-// A chain of X instructions (an X whose target is another X) is followed in this loop, not by
-// recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
-// operand as a nested X would, and the run's stop request or budget ends an endless chain. The
-// target runs on the path of the X.
-template <unsigned Ts, Path P>
-void Execute(unsigned ir, Cpu& cpu) {
-  for (uint64_t links = 0;; ++links) {
-    if (cpu.ExecutingX) cpu.Report("Recursive X instruction!!!!!");
-    const uint16_t target =
-        links == 0 ? SourceAddress<Ts, P>(cpu, ir) : SourceAddressAtRunTime<P>(cpu, cpu.IR);
+// Runs the target of an X whose operand is at target, on path P (the checking path for the plain
+// ones). A chain of X instructions (an X whose target is another X) is followed in this loop, not
+// by recursion, so no chain can exhaust the host's stack; each link still reports and resolves its
+// operand as a nested X would, and the run's stop request or budget ends an endless chain.
+template <Path P>
+void ExecuteTargetAt(Cpu& cpu, uint16_t target) {
+  for (uint64_t links = 1;; ++links) {
     cpu.IR = ReadTarget<P>(cpu, target);
     cpu.ExecutingX = 1;
     if (!IsExecute(cpu.IR)) break;
-    if (cpu.XChainMustStop(links + 1)) {
+    if (cpu.XChainMustStop(links)) {
       cpu.ExecutingX = 0;
       return;
     }
+    cpu.Report("Recursive X instruction!!!!!");
+    target = SourceAddressAtRunTime<P>(cpu, cpu.IR);
   }
   (P == Path::Observed ? cpu.tables->observed : cpu.tables->checking)[cpu.IR](cpu.IR, cpu);
   cpu.ExecutingX = 0;
 }
 
-// The X bit is set before ST is saved, so the routine's RTWP restores it set.
 template <unsigned Ts, Path P>
-void ExtendedOperation(unsigned ir, Cpu& cpu) {
-  cpu.Report("Executing XOP");
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) {
-    const uint16_t operand = EffectiveAddress<Ts>(ws, ir & 15, 2);
-    const unsigned n = (ir >> 6) & 15;
-    cpu.ST |= StXop;
-    SwitchContext<P>(cpu, ws.ReadMemoryWord(static_cast<uint16_t>(0x0040 + 4 * n)),
-                     [operand](const auto& new_ws) { new_ws.Write(11, operand); });
-    cpu.PC = ws.ReadMemoryWord(static_cast<uint16_t>(0x0042 + 4 * n));
-    cpu.ST &= 0xFE0F;
-  });
+void Execute(unsigned ir, Cpu& cpu) {
+  if (cpu.ExecutingX) cpu.Report("Recursive X instruction!!!!!");
+  ExecuteTargetAt<P == Path::Observed ? P : Path::Checking>(cpu, SourceAddress<Ts, P>(cpu, ir));
+}
+
+// A decoded X resolves its operand from the decoded word; its target runs on the checking path,
+// from PC past the X and its extension word, and the general path goes on after it.
+template <unsigned Ts>
+[[gnu::flatten]] const DecodedWord* ExecuteDecoded(const DecodedWord& word, Cpu& cpu) {
+  const DecodedWorkspace ws{{cpu, cpu.cached_registers, cpu.cached_wp}, word};
+  const uint16_t target = EffectiveAddress<Ts>(ws, word.source_register, 2);
+  cpu.PC = ws.ProgramCounter();
+  cpu.IR = word.ir;
+  if (cpu.ExecutingX) cpu.Report("Recursive X instruction!!!!!");
+  ExecuteTargetAt<Path::Checking>(cpu, target);
+  return ReturnToGeneralPath(cpu);
 }
 
 // ST, PC and WP come back in that order.
-template <Path P>
-void ReturnWithWorkspacePointer(unsigned, Cpu& cpu) {
-  uint16_t wp = 0;
-  WithWorkspaceOn<P>(cpu, [&cpu, &wp](const auto& ws) {
-    cpu.ST = ws.Read(15);
-    cpu.PC = ws.Read(14);
-    wp = ws.Read(13);
-  });
-  cpu.SetWorkspacePointer(wp);
-}
+struct ReturnWithWorkspacePointer {
+  template <unsigned>
+  static uint16_t Apply(const auto& ws, unsigned) {
+    Cpu& cpu = ws.cpu;
+    cpu.LoadStatus(ws.Read(15));
+    const uint16_t pc = ws.Read(14);
+    cpu.SetWorkspacePointer(ws.Read(13));
+    return pc;
+  }
+};
 
 template <Path P>
 void LoadWorkspacePointer(unsigned, Cpu& cpu) {
@@ -164,44 +247,60 @@ void LoadWorkspacePointer(unsigned, Cpu& cpu) {
   cpu.SetWorkspacePointer(wp);
 }
 
-template <Path P>
-void LoadInterruptMask(unsigned, Cpu& cpu) {
-  WithWorkspaceOn<P, true>(cpu, [&cpu](const auto& ws) {
-    const uint16_t mask = ws.Fetch() & StInterruptMask;
-    cpu.ST = (cpu.ST & ~StInterruptMask) | mask;
-  });
+// The next word runs decoded only if the new workspace lies on chip.
+const DecodedWord* LoadWorkspacePointerDecoded(const DecodedWord& word, Cpu& cpu) {
+  cpu.SetWorkspacePointer(word.operands[0]);
+  return HandOverAt(word, static_cast<uint16_t>(DecodedWordAddress(cpu, word) + 4), cpu);
 }
 
-template <Path P>
-void StoreWorkspacePointer(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { ws.Write(ir & 15, cpu.WP); });
-}
+struct LoadInterruptMask {
+  static constexpr unsigned ImmediateWords = 1;
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned) {
+    Cpu& cpu = ws.cpu;
+    cpu.ST = static_cast<uint16_t>((cpu.ST & ~StInterruptMask) | (ws.Fetch() & StInterruptMask));
+  }
+};
 
-template <Path P>
-void StoreStatus(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P>(cpu, [&cpu, ir](const auto& ws) { ws.Write(ir & 15, cpu.ST); });
-}
+struct StoreWorkspacePointer {
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned ir) {
+    ws.Write(ir & 15, ws.cpu.WP);
+  }
+};
+
+struct StoreStatus {
+  template <unsigned>
+  static void Apply(const auto& ws, unsigned ir) {
+    ws.Write(ir & 15, ws.cpu.Status());
+  }
+};
 
 }  // namespace
 
-constinit const SourceHandlers OpB = PerSourceMode([]<unsigned Ts, Path P> { return &Branch<Ts, P>; });
-constinit const SourceHandlers OpBL =
-    PerSourceMode([]<unsigned Ts, Path P> { return &BranchAndLink<Ts, P>; });
-constinit const SourceHandlers OpBLWP =
-    PerSourceMode([]<unsigned Ts, Path P> { return &BranchAndLoadWorkspace<Ts, P>; });
-constinit const SourceHandlers OpX = PerSourceMode([]<unsigned Ts, Path P> { return &Execute<Ts, P>; });
-constinit const SourceHandlers OpXOP =
-    PerSourceMode([]<unsigned Ts, Path P> { return &ExtendedOperation<Ts, P>; });
-constinit const RegisterHandlers OpRTWP = OnBothPaths<1>({ReturnWithWorkspacePointer<Path::Checking>},
-                                                         {ReturnWithWorkspacePointer<Path::Observed>});
-constinit const RegisterHandlers OpLWPI =
-    OnBothPaths<1>({LoadWorkspacePointer<Path::Checking>}, {LoadWorkspacePointer<Path::Observed>});
-constinit const RegisterHandlers OpLIMI =
-    OnBothPaths<1>({LoadInterruptMask<Path::Checking>}, {LoadInterruptMask<Path::Observed>});
-constinit const RegisterHandlers OpSTWP =
-    OnBothPaths<1>({StoreWorkspacePointer<Path::Checking>}, {StoreWorkspacePointer<Path::Observed>});
-constinit const RegisterHandlers OpSTST =
-    OnBothPaths<1>({StoreStatus<Path::Checking>}, {StoreStatus<Path::Observed>});
+constinit const SourceHandlers OpB = MovePcVariants<Branch>();
+constinit const SourceHandlers OpBL = MovePcVariants<BranchAndLink>();
+constinit const SourceHandlers OpBLWP = MovePcVariants<BranchAndLoadWorkspace>();
+constinit const SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
+                                       &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
+                                      {&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
+                                       &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
+                                      {&ExecuteDecoded<0>, &ExecuteDecoded<1>, &ExecuteDecoded<2>,
+                                       &ExecuteDecoded<3>, &ExecuteDecoded<SymbolicOnChip>},
+                                      {&Execute<0, Path::Observed>, &Execute<1, Path::Observed>,
+                                       &Execute<2, Path::Observed>, &Execute<3, Path::Observed>}};
+constinit const SourceHandlers OpXOP = MovePcVariants<ExtendedOperation>();
+constinit const RegisterHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+                                           {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+                                           {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
+                                           {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
+constinit const RegisterHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
+                                           {&LoadWorkspacePointer<Path::Checking>},
+                                           {&LoadWorkspacePointerDecoded},
+                                           {&LoadWorkspacePointer<Path::Observed>}};
+constinit const RegisterHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
+constinit const RegisterHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
+constinit const RegisterHandlers OpSTST = RegisterFormVariants<StoreStatus>();
 
 // No interrupts and no control lines: these only tell the user.
 void OpIDLE(unsigned, Cpu& cpu) { cpu.Report("IDLE instruction encountered!"); }

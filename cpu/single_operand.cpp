@@ -9,12 +9,6 @@
 namespace tivaloren {
 namespace {
 
-void SetCarry(Cpu& cpu, bool carry) { cpu.ST = (cpu.ST & ~StCarry) | (carry ? StCarry : 0); }
-void SetOverflow(Cpu& cpu, bool overflow) { cpu.ST = (cpu.ST & ~StOverflow) | (overflow ? StOverflow : 0); }
-
-uint16_t CarryFlag(bool carry) { return carry ? StCarry : 0; }
-uint16_t OverflowFlag(bool overflow) { return overflow ? StOverflow : 0; }
-
 // The general operand of IR bits 5-4/3-0, resolved once; a register is read and written in place.
 template <unsigned Ts, typename Ws>
 struct Operand {
@@ -37,9 +31,10 @@ template <unsigned Ts, Path P, typename Body>
 
 // The status is set before the result is written: nothing a write reaches can see ST. The result
 // is written even when it equals the operand.
-[[gnu::always_inline]] inline void WriteResult(const auto& operand, uint16_t r, uint16_t carry_bits = 0) {
-  UpdateStatus(operand.Processor(), StCompareBits | StCarryBits,
-               ResultFlags(operand.Processor(), r) | carry_bits);
+[[gnu::always_inline]] inline void WriteResult(const auto& operand, uint16_t r, bool carry, bool overflow) {
+  SetResultFlags(operand.Processor(), r);
+  SetCarry(operand.Processor(), carry);
+  SetOverflow(operand.Processor(), overflow);
   operand.Write(r);
 }
 
@@ -71,8 +66,8 @@ struct Absolute {
 struct Negate {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t value = v.Read();
-    UpdateStatus(v.Processor(), StCompareBits | StOverflow,
-                 ResultFlags(v.Processor(), static_cast<uint16_t>(-value)) | OverflowFlag(value == 0x8000));
+    SetResultFlags(v.Processor(), static_cast<uint16_t>(-value));
+    SetOverflow(v.Processor(), value == 0x8000);
     v.Write(static_cast<uint16_t>(-value));
   }
 };
@@ -80,7 +75,7 @@ struct Negate {
 struct Invert {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = ~v.Read();
-    UpdateStatus(v.Processor(), StCompareBits, ResultFlags(v.Processor(), r));
+    SetResultFlags(v.Processor(), r);
     v.Write(r);
   }
 };
@@ -89,28 +84,28 @@ struct Invert {
 struct Increment {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() + 1;
-    WriteResult(v, r, CarryFlag(r == 0x0000) | OverflowFlag(r == 0x8000));
+    WriteResult(v, r, r == 0x0000, r == 0x8000);
   }
 };
 
 struct IncrementByTwo {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() + 2;
-    WriteResult(v, r, CarryFlag(r <= 0x0001) | OverflowFlag(r == 0x8000 || r == 0x8001));
+    WriteResult(v, r, r <= 0x0001, r == 0x8000 || r == 0x8001);
   }
 };
 
 struct Decrement {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() - 1;
-    WriteResult(v, r, CarryFlag(r != 0xFFFF) | OverflowFlag(r == 0x7FFF));
+    WriteResult(v, r, r != 0xFFFF, r == 0x7FFF);
   }
 };
 
 struct DecrementByTwo {
   [[gnu::always_inline]] static void Apply(const auto& v) {
     const uint16_t r = v.Read() - 2;
-    WriteResult(v, r, CarryFlag(r < 0xFFFE) | OverflowFlag(r == 0x7FFE || r == 0x7FFF));
+    WriteResult(v, r, r < 0xFFFE, r == 0x7FFE || r == 0x7FFF);
   }
 };
 
@@ -160,29 +155,29 @@ void WriteLowHalf(const Ws& ws, unsigned d, uint16_t value) {
   }
 }
 
-// The general source and the register in bits 9-6, for MPY and DIV.
-template <unsigned Ts, Path P, typename Body>
-[[gnu::always_inline]] inline void WithSourceAndRegister(Cpu& cpu, unsigned ir, Body body) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [=](const auto& ws) {
+// The general source and the register in bits 9-6, for MPY and DIV: Op::Apply gets the workspace,
+// the source's value and the register number.
+template <typename Op>
+struct SourceAndRegister {
+  template <unsigned Ts>
+  [[gnu::always_inline]] static void Apply(const auto& ws, unsigned ir) {
     const unsigned ns = ir & 15;
     const uint16_t source = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-    body(ws, source, (ir >> 6) & 15);
-  });
-}
+    Op::Apply(ws, source, (ir >> 6) & 15);
+  }
+};
 
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void Mpy(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t m, unsigned d) {
+struct Multiply {
+  static void Apply(const auto& ws, uint16_t m, unsigned d) {
     const uint32_t product = uint32_t{ws.Read(d)} * m;
     ws.Write(d, static_cast<uint16_t>(product >> 16));
     WriteLowHalf(ws, d, static_cast<uint16_t>(product));
-  });
-}
+  }
+};
 
 // A divisor not above the high half (zero included) only sets OV: the quotient would not fit.
-template <unsigned Ts, Path P>
-[[gnu::flatten]] void Div(unsigned ir, Cpu& cpu) {
-  WithSourceAndRegister<Ts, P>(cpu, ir, [](const auto& ws, uint16_t divisor, unsigned d) {
+struct Divide {
+  static void Apply(const auto& ws, uint16_t divisor, unsigned d) {
     const uint16_t high = ws.Read(d);
     if (divisor <= high) {
       SetOverflow(ws.cpu, true);
@@ -192,8 +187,8 @@ template <unsigned Ts, Path P>
     ws.Write(d, static_cast<uint16_t>(dividend / divisor));
     WriteLowHalf(ws, d, static_cast<uint16_t>(dividend % divisor));
     SetOverflow(ws.cpu, false);
-  });
-}
+  }
+};
 
 // A count field of 0 takes the count from R0 bits 3-0, and 0 there means 16. Shift::Apply gets the
 // count and the register's value, sets C (and OV for SLA) and returns the result; the compare flags
@@ -204,7 +199,7 @@ template <typename Shift>
   if (count == 0) count = ws.Read(0) & 15;
   if (count == 0) count = 16;
   const uint16_t r = Shift::Apply(ws.cpu, count, ws.Read(w));
-  UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
+  SetResultFlags(ws.cpu, r);
   ws.Write(w, r);
 }
 
@@ -230,8 +225,8 @@ struct ShiftLeftArithmetic {
   static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const uint32_t value = v;
     const uint16_t r = static_cast<uint16_t>(value << count);
-    SetCarry(cpu, (value << (count - 1)) & 0x8000);
-    SetOverflow(cpu, (r ^ v) & 0x8000);
+    SetCarry(cpu, ((value << (count - 1)) & 0x8000) != 0);
+    SetOverflow(cpu, ((r ^ v) & 0x8000) != 0);
     return r;
   }
 };
@@ -240,7 +235,7 @@ struct ShiftLeftArithmetic {
 struct ShiftRightCircular {
   static uint16_t Apply(Cpu& cpu, unsigned count, uint16_t v) {
     const uint16_t r = std::rotr(v, static_cast<int>(count));
-    SetCarry(cpu, r & 0x4000);
+    SetCarry(cpu, (r & 0x4000) != 0);
     return r;
   }
 };
@@ -278,8 +273,8 @@ constinit const SourceHandlers OpINC = SingleOperandVariants<Increment>();
 constinit const SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
 constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
-constinit const SourceHandlers OpMPY = PerSourceMode([]<unsigned Ts, Path P> { return &Mpy<Ts, P>; });
-constinit const SourceHandlers OpDIV = PerSourceMode([]<unsigned Ts, Path P> { return &Div<Ts, P>; });
+constinit const SourceHandlers OpMPY = SourceFormVariants<SourceAndRegister<Multiply>>();
+constinit const SourceHandlers OpDIV = SourceFormVariants<SourceAndRegister<Divide>>();
 constinit const RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
 constinit const RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
 constinit const RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();

@@ -13,27 +13,25 @@ namespace {
 struct SetZeroes {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d & ~s;
-    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
+    SetResultFlags(cpu, r);
     write(r);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d & ~s;
-    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, r));
+    SetByteResultFlags(cpu, r);
     write(r);
   }
 };
 
 struct Subtract {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
-    const uint16_t r = d - s;
-    UpdateStatus(cpu, StCompareBits | StCarryBits,
-                 ResultFlags(cpu, r) | SubtractCarryOverflow(d, s, r, WordSign));
+    const uint16_t r = SubtractSettingCarryOverflow(cpu, d, s);
+    SetResultFlags(cpu, r);
     write(r);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
-    const uint8_t r = d - s;
-    UpdateStatus(cpu, StByteBits | StCarryBits,
-                 ByteResultAndParityFlags(cpu, r) | SubtractCarryOverflow(d, s, r, ByteSign));
+    const uint8_t r = SubtractSettingCarryOverflow(cpu, d, s);
+    SetByteResultFlags(cpu, r);
     write(r);
   }
 };
@@ -49,14 +47,13 @@ struct Compare {
 
 struct Add {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
-    const uint16_t r = d + s;
-    UpdateStatus(cpu, StCompareBits | StCarryBits, ResultFlags(cpu, r) | AddCarryOverflow(d, s, r, WordSign));
+    const uint16_t r = AddSettingCarryOverflow(cpu, d, s);
+    SetResultFlags(cpu, r);
     write(r);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
-    const uint8_t r = d + s;
-    UpdateStatus(cpu, StByteBits | StCarryBits,
-                 ByteResultAndParityFlags(cpu, r) | AddCarryOverflow(d, s, r, ByteSign));
+    const uint8_t r = AddSettingCarryOverflow(cpu, d, s);
+    SetByteResultFlags(cpu, r);
     write(r);
   }
 };
@@ -65,11 +62,11 @@ struct Add {
 struct Move {
   static constexpr bool SkipsDestinationRead = true;
   static void Word(Cpu& cpu, uint16_t s, uint16_t, auto write) {
-    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, s));
+    SetResultFlags(cpu, s);
     write(s);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t, auto write) {
-    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, s));
+    SetByteResultFlags(cpu, s);
     write(s);
   }
 };
@@ -77,12 +74,12 @@ struct Move {
 struct SetOnes {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d | s;
-    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
+    SetResultFlags(cpu, r);
     write(r);
   }
   static void Byte(Cpu& cpu, uint8_t s, uint8_t d, auto write) {
     const uint8_t r = d | s;
-    UpdateStatus(cpu, StByteBits, ByteResultAndParityFlags(cpu, r));
+    SetByteResultFlags(cpu, r);
     write(r);
   }
 };
@@ -143,14 +140,23 @@ constexpr TwoOperandHandlers TwoOperandVariants() {
 }
 
 // COC, CZC and XOR: a general source against the register in bits 9-6.
+template <typename Op, unsigned Ts>
+[[gnu::always_inline]] inline void RegisterDestinationIn(const auto& ws, unsigned ir) {
+  const unsigned ns = ir & 15;
+  const unsigned nd = (ir >> 6) & 15;
+  const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
+  Op::Word(ws.cpu, s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
+}
+
 template <typename Op, unsigned Ts, Path P>
 [[gnu::flatten]] void RegisterDestination(unsigned ir, Cpu& cpu) {
-  WithWorkspaceOn<P, Ts == 2>(cpu, [ir](const auto& ws) {
-    const unsigned ns = ir & 15;
-    const unsigned nd = (ir >> 6) & 15;
-    const uint16_t s = ReadOperandWord<Ts>(ws, ns, EffectiveAddress<Ts>(ws, ns, 2));
-    Op::Word(ws.cpu, s, ws.Read(nd), [&](uint16_t r) { ws.Write(nd, r); });
-  });
+  WithWorkspaceOn<P, Ts == 2>(cpu, [ir](const auto& ws) { RegisterDestinationIn<Op, Ts>(ws, ir); });
+}
+
+template <typename Op, unsigned Ts>
+[[gnu::flatten]] const DecodedWord* RegisterDestinationDecoded(const DecodedWord& word, Cpu& cpu) {
+  return WithDecodedWorkspace<1 + TakesExtensionWord(Ts)>(
+      word, cpu, [&word](const auto& ws) { RegisterDestinationIn<Op, Ts>(ws, word.ir); });
 }
 
 template <typename Op>
@@ -159,28 +165,25 @@ constexpr SourceHandlers RegisterDestinationVariants() {
            &RegisterDestination<Op, 2, Path::Checking>, &RegisterDestination<Op, 3, Path::Checking>},
           {&RegisterDestination<Op, 0, Path::Direct>, &RegisterDestination<Op, 1, Path::Direct>,
            &RegisterDestination<Op, 2, Path::Direct>, &RegisterDestination<Op, 3, Path::Direct>},
-          {},
+          {&RegisterDestinationDecoded<Op, 0>, &RegisterDestinationDecoded<Op, 1>,
+           &RegisterDestinationDecoded<Op, 2>, &RegisterDestinationDecoded<Op, 3>,
+           &RegisterDestinationDecoded<Op, SymbolicOnChip>},
           {&RegisterDestination<Op, 0, Path::Observed>, &RegisterDestination<Op, 1, Path::Observed>,
            &RegisterDestination<Op, 2, Path::Observed>, &RegisterDestination<Op, 3, Path::Observed>}};
 }
 
-// COC and CZC change EQ alone.
 struct CompareOnes {
-  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
-    UpdateStatus(cpu, StEqual, (s & d) == s ? StEqual : 0);
-  }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) { SetEqual(cpu, (s & d) == s); }
 };
 
 struct CompareZeroes {
-  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) {
-    UpdateStatus(cpu, StEqual, (s & d) == 0 ? StEqual : 0);
-  }
+  static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto) { SetEqual(cpu, (s & d) == 0); }
 };
 
 struct ExclusiveOr {
   static void Word(Cpu& cpu, uint16_t s, uint16_t d, auto write) {
     const uint16_t r = d ^ s;
-    UpdateStatus(cpu, StCompareBits, ResultFlags(cpu, r));
+    SetResultFlags(cpu, r);
     write(r);
   }
 };
@@ -196,7 +199,7 @@ template <Path P, typename Body>
 }
 
 [[gnu::always_inline]] inline void WriteImmediateResult(const auto& ws, unsigned n, uint16_t r) {
-  UpdateStatus(ws.cpu, StCompareBits, ResultFlags(ws.cpu, r));
+  SetResultFlags(ws.cpu, r);
   ws.Write(n, r);
 }
 
@@ -206,10 +209,7 @@ struct LoadImmediate {
 
 struct AddImmediate {
   static void Apply(const auto& ws, unsigned n, uint16_t i) {
-    const uint16_t d = ws.Read(n);
-    const uint16_t r = d + i;
-    SetAddCarryOverflow(ws.cpu, d, i, r, WordSign);
-    WriteImmediateResult(ws, n, r);
+    WriteImmediateResult(ws, n, AddSettingCarryOverflow(ws.cpu, ws.Read(n), i));
   }
 };
 

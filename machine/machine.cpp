@@ -77,6 +77,7 @@ void Machine::RaiseVerticalBlank() {
   vdp.VdpStatus |= VdpVerticalBlank;
   vdp.FramePending = 1;
   RenderFrame(vdp, screen);
+  cpu.MakeStatusWhole();  // the host may copy the machine here
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }
 
@@ -97,6 +98,7 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   group.machine_stop = StopReason::None;
   cpu.WorkspacePointerWritten();  // WP may have been set from outside since the last run
   cpu.RefreshDecodedRom();        // and the ROM image written while paused
+  cpu.BeginInstructions();
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
   const bool yields = host_ != nullptr && host_->YieldsEachScanline();
@@ -131,6 +133,7 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
     if (yields) host_->YieldTimeSlice();
   }
   group.stop_request = nullptr;
+  cpu.EndInstructions();
   control.instructions += executed;
   timing.line_position = static_cast<uint16_t>(position);
   if (group.machine_stop != StopReason::None) return group.machine_stop;
@@ -146,6 +149,7 @@ StopReason Machine::Run(RunControl& control) {
 StopReason Machine::Run(RunControl& control, InstructionObserver& observer) {
   return RunWith(control, [this, &observer] {
     do {
+      cpu.MakeStatusWhole();
       observer.BeforeInstruction(*this);
       FetchAndExecute(cpu);
     } while (--cpu.group.left != 0);
@@ -161,11 +165,13 @@ Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uin
   group.left = 1;
   group.cut = 0;
   cpu.WorkspacePointerWritten();
+  cpu.BeginInstructions();
   if (observer != nullptr) {
     ExecuteObserved(cpu, *observer);
   } else {
     FetchAndExecute(cpu);
   }
+  cpu.EndInstructions();
   group.stop_request = nullptr;
   LoopStep step{.vertical_blank = false, .machine_stop = group.machine_stop};
   if (++timing.line_position < InstructionsPerLine) return step;

@@ -44,7 +44,7 @@ const FileKindCase FileKinds[] = {
      [](const fs::path& dir) {
        const fs::path path = dir / "huge.asm";
        std::ofstream(path) << "";
-       fs::resize_file(path, MaxSourceBytes + 1);
+       fs::resize_file(path, file_io::MaxInputBytes + 1);
        return path.string();
      },
      "is larger than 16 MB, more than this tool reads"},

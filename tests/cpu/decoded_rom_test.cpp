@@ -57,18 +57,33 @@ class DecodedRomTest : public CpuTest {
   Machine& general = *owned_general;
 };
 
-// Each word once from the same state on both machines: registers holding on-chip addresses,
-// patterned RAM, extension words after it in the ROM image. The state is set and compared in place
-// (a whole snapshot per word would take a minute). Stops at the first few differing words. The
-// extension words put symbolic operands outside the on-chip RAM, in it (at odd and even addresses,
-// at the window's last word) and just past it, where decoding resolves them differently, and the
-// destination's word apart from an indexed source's.
+// Each word once from the same state on both machines, and the instruction after it: registers
+// holding on-chip addresses, patterned RAM, extension words after it in the ROM image. The state is
+// set and compared in place (a whole snapshot per word would take a minute). Stops at the first
+// few differing words. The extension words put symbolic operands outside the on-chip RAM, in it (at
+// odd and even addresses, at the window's last word) and just past it, where decoding resolves them
+// differently, and the destination's word apart from an indexed source's. The last two sets send
+// branches, calls and context switches into the ROM image, through vectors in the low ROM and in
+// the image whose workspaces lie on chip, off chip and at an odd address: the word there is handed
+// over in the new workspace, or left to the general path.
 TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
   struct ExtensionWords {
     uint16_t first, second;
   };
-  const ExtensionWords extension_words[] = {
-      {0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00}, {0xF012, 0x8C00}};
+  const ExtensionWords extension_words[] = {{0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00},
+                                            {0xF012, 0x8C00}, {0x4010, 0x0044}, {0x0040, 0x4014}};
+  // Vectors (WP, PC): in the low ROM for BLWP @>0040 and >0044 and for XOP 0 to 15, in the image
+  // at >4010 and >4014; the words they lead to increment R3.
+  constexpr uint16_t Vectors[] = {0xF0C0, 0x4020, 0x4100, 0x4022, 0xF0A1, 0x4024, 0x8000, 0x4026};
+  for (unsigned i = 0; i < 0x40; i += 2) {
+    const uint16_t word = Vectors[(i / 2) % std::size(Vectors)];
+    LowRom[0x40 + i] = static_cast<uint8_t>(word >> 8);
+    LowRom[0x41 + i] = static_cast<uint8_t>(word);
+  }
+  for (unsigned i = 0; i < 4; ++i) RomImage[8 + i] = Vectors[i];
+  for (unsigned i = 12; i < 24; ++i) RomImage[i] = 0x0583;  // INC R3
+  std::copy(std::begin(LowRom), std::end(LowRom), general.cpu.bus.LowRom);
+  std::copy(std::begin(RomImage), std::end(RomImage), general.cpu.bus.RomImage);
   const VdpChip reset_vdp = vdp;
   const auto prepare = [&reset_vdp](Machine& m, uint16_t word, ExtensionWords extension) {
     Cpu& c = m.cpu;
@@ -97,7 +112,7 @@ TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
       general_host.reports.clear();
       RunControl decoded_control;
       RunControl general_control;
-      decoded_control.instruction_limit = general_control.instruction_limit = 1;
+      decoded_control.instruction_limit = general_control.instruction_limit = 2;
       machine.Run(decoded_control);
       general.Run(general_control, observer);
       const bool same = static_cast<const CpuRegisters&>(cpu) == general.cpu && bus == general.cpu.bus &&
@@ -138,6 +153,58 @@ TEST_F(DecodedRomTest, RunsStoppedAtEveryInstructionAgree) {
     RunBothAndCompare(count, "stopped run");
     machine.Restore(*start);
     CopyToGeneral();
+  }
+}
+
+// Calls, returns and context switches hand over to the word at their target, in the new workspace
+// when WP changes and that one lies on chip; LWPI into a workspace off chip leaves the decoded words
+// until LWPI comes back. The other forms that run decoded appear once each. The run is stopped at
+// every instruction of three passes.
+TEST_F(DecodedRomTest, CallsAndContextSwitchesAgreeWhereverARunStops) {
+  LoadProgram({
+      0x0201, 0xF040,  // 4000 LOOP  LI   R1,>F040
+      0x06A0, 0x4040,  // 4004       BL   @SUB
+      0x0420, 0x4044,  // 4008       BLWP @VEC
+      0x2C11,          // 400C       XOP  *R1,0
+      0x04A0, 0x4050,  // 400E       X    @XT
+      0x02E0, 0xF0C0,  // 4012       LWPI >F0C0
+      0x0583,          // 4016       INC  R3
+      0x02E0, 0x4100,  // 4018       LWPI >4100     registers in the ROM image: writes are lost
+      0x0583,          // 401C       INC  R3
+      0x02E0, 0xF000,  // 401E       LWPI >F000
+      0x0300, 0x1234,  // 4022       LIMI >1234
+      0x02C5,          // 4026       STST R5
+      0x02A6,          // 4028       STWP R6
+      0x3887,          // 402A       MPY  R7,R2
+      0x3C87,          // 402C       DIV  R7,R2
+      0x1D05,          // 402E       SBO  5
+      0x1F03,          // 4030       TB   3
+      0x3220, 0xF044,  // 4032       LDCR @>F044,8
+      0x3511,          // 4036       STCR *R1,4
+      0x2081,          // 4038       COC  R1,R2
+      0x2A20, 0xF046,  // 403A       XOR  @>F046,R8
+      0x10E0,          // 403E       JMP  LOOP
+      0x05C4,          // 4040 SUB   INCT R4
+      0x045B,          // 4042       B    *R11
+      0xF080, 0x4048,  // 4044 VEC   DATA >F080,HANDLER
+      0x0584,          // 4048 HANDLER INC R4
+      0x0380,          // 404A       RTWP
+      0x0585,          // 404C XOPH  INC  R5
+      0x0380,          // 404E       RTWP
+      0x0583,          // 4050 XT    INC  R3
+  });
+  const uint8_t xop_vector[] = {0xF0, 0xA0, 0x40, 0x4C};  // XOP 0: WP F0A0, PC 404C
+  std::copy(std::begin(xop_vector), std::end(xop_vector), &LowRom[0x40]);
+  SetRegister(7, 0x0123);
+  CopyToGeneral();
+  for (uint64_t count = 1; count <= 3 * 30; ++count) {
+    SCOPED_TRACE(count);
+    const auto start = machine.TakeSnapshot();
+    RunBothAndCompare(count, "stopped run");
+    machine.Restore(*start);
+    CopyToGeneral();
+    host.reports.clear();
+    general_host.reports.clear();
   }
 }
 

@@ -143,6 +143,13 @@ class PathAgreementTest : public DispatchTableTest {
     SetRegister(0, 0x0003);  // shift counts from R0
   }
 
+  // As a run does: the result flags apart from ST while the handler runs.
+  void RunHandler(InstructionHandler handler, uint16_t word) {
+    cpu.BeginInstructions();
+    handler(word, cpu);
+    cpu.EndInstructions();
+  }
+
   State Capture() const {
     State state{cpu, {}, vdp, {}, host.reports.size()};
     std::copy(std::begin(OnChipRam), std::end(OnChipRam), state.ram);
@@ -178,10 +185,10 @@ TEST_F(PathAgreementTest, BothPathsLeaveTheSameState) {
     const auto w = static_cast<uint16_t>(word);
     Prepare(w);
     const State before = Capture();
-    tables.checking[word](w, cpu);
+    RunHandler(tables.checking[word], w);
     const State checking = Capture();
     Restore(before);
-    tables.direct[word](w, cpu);
+    RunHandler(tables.direct[word], w);
     const State direct = Capture();
     if (!Same(checking, direct)) {
       ++differing;

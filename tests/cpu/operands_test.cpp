@@ -74,7 +74,7 @@ constexpr uint16_t CompareBits = LGT | AGT | EQ;
 
 // The compare bits a byte result sets, as the byte handlers take them from the byte table.
 void SetByteCompareBits(Cpu& cpu, uint8_t v) {
-  UpdateStatus(cpu, StCompareBits, ByteResultAndParityFlags(cpu, v) & StCompareBits);
+  cpu.result_flags.compare_parity.compare = cpu.flags.byte_result[v].compare;
 }
 constexpr uint16_t CarryBits = CY | OV;
 
@@ -98,30 +98,31 @@ const FlagCase FlagCases[] = {
     {"byte compare 01 with FF", [](Cpu& c) { SetByteCompareFlags(c, 0x01, 0xFF); }, CompareBits, AGT},
     {"byte compare 80 with 7F", [](Cpu& c) { SetByteCompareFlags(c, 0x80, 0x7F); }, CompareBits, LGT},
     {"byte compare equal", [](Cpu& c) { SetByteCompareFlags(c, 0x42, 0x42); }, CompareBits, EQ},
-    {"add 7FFF+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0x7FFF, 0x0001, 0x8000, WordSign); }, CarryBits,
+    {"add 7FFF+0001", [](Cpu& c) { (void)AddSettingCarryOverflow<uint16_t>(c, 0x7FFF, 0x0001); }, CarryBits,
      OV},
-    {"add FFFF+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0xFFFF, 0x0001, 0x0000, WordSign); }, CarryBits,
+    {"add FFFF+0001", [](Cpu& c) { (void)AddSettingCarryOverflow<uint16_t>(c, 0xFFFF, 0x0001); }, CarryBits,
      CY},
-    {"add 8000+8000", [](Cpu& c) { SetAddCarryOverflow(c, 0x8000, 0x8000, 0x0000, WordSign); }, CarryBits,
+    {"add 8000+8000", [](Cpu& c) { (void)AddSettingCarryOverflow<uint16_t>(c, 0x8000, 0x8000); }, CarryBits,
      CY | OV},
-    {"add 1234+0001", [](Cpu& c) { SetAddCarryOverflow(c, 0x1234, 0x0001, 0x1235, WordSign); }, CarryBits, 0},
-    {"add byte 7F+01", [](Cpu& c) { SetAddCarryOverflow(c, 0x7F, 0x01, 0x80, ByteSign); }, CarryBits, OV},
-    {"add byte FF+01", [](Cpu& c) { SetAddCarryOverflow(c, 0xFF, 0x01, 0x00, ByteSign); }, CarryBits, CY},
-    {"add byte 80+80", [](Cpu& c) { SetAddCarryOverflow(c, 0x80, 0x80, 0x00, ByteSign); }, CarryBits,
+    {"add 1234+0001", [](Cpu& c) { (void)AddSettingCarryOverflow<uint16_t>(c, 0x1234, 0x0001); }, CarryBits,
+     0},
+    {"add byte 7F+01", [](Cpu& c) { (void)AddSettingCarryOverflow<uint8_t>(c, 0x7F, 0x01); }, CarryBits, OV},
+    {"add byte FF+01", [](Cpu& c) { (void)AddSettingCarryOverflow<uint8_t>(c, 0xFF, 0x01); }, CarryBits, CY},
+    {"add byte 80+80", [](Cpu& c) { (void)AddSettingCarryOverflow<uint8_t>(c, 0x80, 0x80); }, CarryBits,
      CY | OV},
-    {"subtract 0", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x0005, 0x0000, 0x0005, WordSign); }, CarryBits,
+    {"subtract 0", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint16_t>(c, 0x0005, 0x0000); }, CarryBits,
      CY},
-    {"subtract 0000-0001", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x0000, 0x0001, 0xFFFF, WordSign); },
+    {"subtract 0000-0001", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint16_t>(c, 0x0000, 0x0001); },
      CarryBits, 0},
-    {"subtract 8000-0001", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x8000, 0x0001, 0x7FFF, WordSign); },
+    {"subtract 8000-0001", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint16_t>(c, 0x8000, 0x0001); },
      CarryBits, CY | OV},
-    {"subtract 7FFF-FFFF", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x7FFF, 0xFFFF, 0x8000, WordSign); },
+    {"subtract 7FFF-FFFF", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint16_t>(c, 0x7FFF, 0xFFFF); },
      CarryBits, OV},
-    {"subtract equal", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x1234, 0x1234, 0x0000, WordSign); },
+    {"subtract equal", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint16_t>(c, 0x1234, 0x1234); },
      CarryBits, CY},
-    {"subtract byte 80-01", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x80, 0x01, 0x7F, ByteSign); },
+    {"subtract byte 80-01", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint8_t>(c, 0x80, 0x01); },
      CarryBits, CY | OV},
-    {"subtract byte 00-01", [](Cpu& c) { SetSubtractCarryOverflow(c, 0x00, 0x01, 0xFF, ByteSign); },
+    {"subtract byte 00-01", [](Cpu& c) { (void)SubtractSettingCarryOverflow<uint8_t>(c, 0x00, 0x01); },
      CarryBits, 0},
 };
 
@@ -130,7 +131,9 @@ TEST_F(OperandTest, FlagRulesWriteOnlyTheirOwnBits) {
     SCOPED_TRACE(c.name);
     for (uint16_t before : {uint16_t{0x0000}, uint16_t{0xFFFF}}) {
       cpu.ST = before;
+      cpu.BeginInstructions();
       c.apply(cpu);
+      cpu.EndInstructions();
       EXPECT_EQ(cpu.ST & c.written, c.want);
       EXPECT_EQ(cpu.ST & ~c.written & 0xFFFF, before & ~c.written & 0xFFFF);
     }

@@ -158,5 +158,39 @@ TEST_F(EmulationLoopTest, HostWithoutScanlineYieldsStopsAtTheSameFrame) {
   quiet.SetHost(nullptr);
 }
 
+// The flags that results set live apart from ST while a run goes on; a host that copies the machine
+// when a report arrives or a frame is presented (the desktop program's debugger does) sees ST whole.
+TEST_F(EmulationLoopTest, HostSeesWholeStatusAtAReportAndAFrame) {
+  class CopyingHost : public RecordingHost {
+   public:
+    explicit CopyingHost(const Machine& m) : machine(m) {}
+    void ReportMessage(const char* text) override {
+      RecordingHost::ReportMessage(text);
+      status_at_report = machine.TakeSnapshot()->registers.ST;
+    }
+    void PresentFrame(const uint16_t* frame) override {
+      RecordingHost::PresentFrame(frame);
+      status_at_frame = machine.TakeSnapshot()->registers.ST;
+    }
+    const Machine& machine;
+    uint16_t status_at_report = 0;
+    uint16_t status_at_frame = 0;
+  };
+  CopyingHost copying(machine);
+  machine.SetHost(&copying);
+  LoadProgram({0x0221, 0x8000, 0x0340, JmpSelf});  // AI R1,>8000 (8000 + 8000: EQ, C, OV), IDLE
+  SetRegister(1, 0x8000);
+  machine.cpu.ST = 0x000F;  // the interrupt mask stays
+  control.frame_limit = 1;
+  RunLoop(control);
+  const uint16_t want = StEqual | StCarry | StOverflow | 0x000F;
+  EXPECT_EQ(copying.reports.size(), 1u);
+  EXPECT_EQ(copying.status_at_report, want);
+  EXPECT_EQ(copying.frames_presented, 1);
+  EXPECT_EQ(copying.status_at_frame, want);
+  EXPECT_EQ(machine.cpu.ST, want);
+  machine.SetHost(nullptr);
+}
+
 }  // namespace
 }  // namespace tivaloren::testing

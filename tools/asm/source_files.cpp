@@ -25,7 +25,7 @@ std::string ReadReason(const file_io::ReadProblem& problem) {
 
 IncludeStatus ReadSourceInput(const std::string& path, file_io::InputFile& file, std::string& error) {
   file_io::ReadProblem problem;
-  if (file_io::ReadInputFile(path, file, problem, MaxSourceBytes)) return IncludeStatus::Found;
+  if (file_io::ReadInputFile(path, file, problem)) return IncludeStatus::Found;  // the one input bound
   if (problem.error == ENOENT || problem.error == ENOTDIR) return IncludeStatus::NotFound;
   error = ReadReason(problem);
   return IncludeStatus::Unreadable;

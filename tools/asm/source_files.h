@@ -9,7 +9,7 @@
 
 namespace tivaloren::assembler {
 
-// Reads only a regular file, opened once and without waiting, and never more than MaxSourceBytes of
+// Reads only a regular file, opened once and without waiting, and never more than MaxInputBytes of
 // it; a FIFO, device, directory or socket is refused at once. NotFound when nothing is at path; the
 // reason for Unreadable is in the assembler's words ("is a directory").
 IncludeStatus ReadSourceFile(const std::string& path, std::string& text, std::string& error);

@@ -3,16 +3,19 @@
 
 usage: web_speed.py SITE_DIR NATIVE_BUILD_DIR [ROM]     (ROM: the demo, as the default build made it)
 
-Prints three figures:
+Prints:
 - emulated instructions a second at unlimited speed: the page's module running the ROM for
-  INSTRUCTIONS instructions in one call, against `tivaloren-run --instructions INSTRUCTIONS` (wall
-  clock, best of three runs each, taken in turn so that other work on the machine weighs on both);
+  INSTRUCTIONS instructions in the page's largest slices (after a warm-up: the engine compiles a
+  function with its optimising tier only once it has run a while, and only for its next call), against `tivaloren-run --instructions INSTRUCTIONS`, best of
+  three runs each, taken in turn; by wall clock, and by the CPU time the runner, or all of Chromium's
+  processes, used (the figure to trust on a machine that other work keeps busy);
 - the CPU time all of Chromium's processes use while the page shows the ROM at real time, 1x
   and fitted, over ten seconds, as a share of one core.
 """
 import os
 import pathlib
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -23,26 +26,42 @@ from selenium.webdriver.chrome.service import Service
 
 INSTRUCTIONS = 100_000_000
 LINE = 22
+SLICE_LINES = 262 * 64  # the page's largest slice at unlimited speed
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[1]
 
 
+def child_cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def native_rate(runner, rom):
-    started = time.perf_counter()
+    """(by wall clock, by CPU time) in instructions a second."""
+    started, cpu_before = time.perf_counter(), child_cpu_seconds()
     subprocess.run([str(runner), '--instructions', str(INSTRUCTIONS), str(rom)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return INSTRUCTIONS / (time.perf_counter() - started)
+    return INSTRUCTIONS / (time.perf_counter() - started), INSTRUCTIONS / (child_cpu_seconds() - cpu_before)
 
 
 def wasm_rate(driver, rom_bytes):
+    """(by wall clock, by CPU time) in instructions a second; the CPU time is that of all of
+    Chromium's processes during the call, so the page's own rest counts against it."""
+    pids = descendants(driver.service.process.pid)
+    cpu_before = cpu_seconds(pids)
     seconds = driver.execute_async_script('''
-        const [bytes, lines, done] = arguments;
-        createTivaloren().then(m => {
+        const [bytes, lines, sliceLines, done] = arguments;
+        window.benchModule = window.benchModule || createTivaloren();
+        window.benchModule.then(m => {
+          m.loadRom(Uint8Array.from(bytes));
+          for (let i = 0; i < 50; ++i) m.runLines(sliceLines / 16, -1);  // the engine's optimising tier
           m.loadRom(Uint8Array.from(bytes));
           const started = performance.now();
-          const slice = m.runLines(lines);
-          done([(performance.now() - started) / 1000, slice.instructions]);
-        });''', list(rom_bytes), INSTRUCTIONS // LINE)
-    return seconds[1] / seconds[0]
+          let instructions = 0;
+          for (let left = lines; left > 0; left -= sliceLines)
+            instructions += m.runLines(Math.min(left, sliceLines), -1).instructions;
+          done([(performance.now() - started) / 1000, instructions]);
+        });''', list(rom_bytes), INSTRUCTIONS // LINE, SLICE_LINES)
+    return seconds[1] / seconds[0], seconds[1] / (cpu_seconds(pids) - cpu_before)
 
 
 def descendants(pid):
@@ -99,11 +118,12 @@ def main():
             for _ in range(3):
                 native_rates.append(native_rate(native / 'runner' / 'tivaloren-run', rom))
                 wasm_rates.append(wasm_rate(driver, rom_bytes))
-            best_native, best_wasm = max(native_rates), max(wasm_rates)
-            print(f'{rom.name}, {INSTRUCTIONS:,} instructions, best of 3:')
-            print(f'  native runner:         {best_native / 1e6:7.1f} million instructions/s')
-            print(f'  wasm in Chromium:      {best_wasm / 1e6:7.1f} million instructions/s '
-                  f'({best_wasm / best_native:.0%} of native)')
+            print(f'{rom.name}, {INSTRUCTIONS:,} instructions, best of 3, million instructions a second:')
+            for index, measure in enumerate(['wall clock', 'CPU time']):
+                best_native = max(rate[index] for rate in native_rates)
+                best_wasm = max(rate[index] for rate in wasm_rates)
+                print(f'  by {measure:10}: native runner {best_native / 1e6:6.1f}, wasm in Chromium '
+                      f'{best_wasm / 1e6:6.1f} ({best_wasm / best_native:.0%} of native)')
 
             driver.execute_script('window.tivaloren.setSpeed(1); window.tivaloren.loadRom(arguments[0])', list(rom_bytes))
             time.sleep(2)

@@ -368,10 +368,18 @@ inline void RunGroupDecoded(Cpu& cpu) {
 // lasts; the last of the group leaves its word in IR and the next one to the loop.
 [[gnu::always_inline]] inline const DecodedWord* HandOver(const DecodedWord& done, const DecodedWord* next,
                                                           Cpu& cpu) {
+#if defined(__wasm__)
+  // WebAssembly makes this call a real one that the next word's return unwinds: the loop runs the
+  // next word instead, so a group costs no stack.
+  --cpu.group.left;
+  cpu.IR = done.ir;
+  return next;
+#else
   if (--cpu.group.left != 0) [[likely]]
     return next->run(*next, cpu);
   cpu.IR = done.ir;
   return next;
+#endif
 }
 
 // A decoded word that moved PC (a branch, a context switch) hands over the word at pc when that one

@@ -38,7 +38,7 @@ val CopyToJs(const uint8_t* bytes, size_t size) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, bytes)).call<val>("slice");
 }
 
-// "/source/game.asm" -> "game.asm", "/library/vdp.asm" -> "vdp.asm".
+// "/source/game.asm" -> "game.asm", "<built-in library>/vdp.asm" -> "vdp.asm".
 std::string ShownFileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -67,8 +67,26 @@ val PointToJs(const WebPoint& point) {
   out.set("id", point.id);
   out.set("kind", static_cast<int>(point.kind));
   out.set("address", point.address);
+  out.set("last", point.last);
   out.set("enabled", point.enabled);
+  out.set("value", point.value ? val(*point.value) : val::null());
+  out.set("register", point.when ? val(point.when->number) : val::null());
+  out.set("registerValue", point.when ? val(point.when->value) : val::null());
   return out;
+}
+
+// {kind, address, last, value, register, registerValue} from the page; the last four may be null.
+DebugPoint PointFromJs(const val& spec) {
+  const auto number = [&](const char* name) { return static_cast<uint16_t>(spec[name].as<int>()); };
+  const auto given = [&](const char* name) { return !spec[name].isNull() && !spec[name].isUndefined(); };
+  DebugPoint point;
+  point.kind = static_cast<WatchKind>(spec["kind"].as<int>());
+  point.address = number("address");
+  point.last = given("last") ? number("last") : point.address;
+  if (given("value")) point.value = number("value");
+  if (given("register"))
+    point.when = RegisterCondition{static_cast<uint8_t>(spec["register"].as<int>()), number("registerValue")};
+  return point;
 }
 
 val EventToJs(const PauseEvent& event) {
@@ -86,15 +104,29 @@ val EventToJs(const PauseEvent& event) {
 std::string LoadRom(const std::string& bytes) { return Session().LoadRom(BytesOf(bytes)); }
 void Restart() { Session().Restart(); }
 
-val RunLines(double lines) {
-  const SliceResult slice = Session().RunLines(static_cast<uint64_t>(lines));
-  val out = val::object();
-  out.set("instructions", static_cast<double>(slice.instructions));
-  out.set("frames", static_cast<double>(slice.frames));
-  out.set("paused", slice.paused);
-  if (slice.paused) out.set("event", EventToJs(slice.event));
-  return out;
+// What runLines gives the page at every display frame, as one plain object (a value object costs no
+// call back into JavaScript per field); the event of a slice that paused comes from pauseEvent.
+struct SliceToJs {
+  double instructions = 0;
+  double frames = 0;
+  bool paused = false;
+};
+
+PauseEvent& LastPause() {
+  static PauseEvent event;
+  return event;
 }
+
+// run_to: an address to run to through the debugger, or -1.
+SliceToJs RunLines(double lines, int run_to) {
+  const SliceResult slice =
+      Session().RunLines(static_cast<uint64_t>(lines),
+                         run_to < 0 ? std::nullopt : std::optional<uint16_t>(static_cast<uint16_t>(run_to)));
+  if (slice.paused) LastPause() = slice.event;
+  return {static_cast<double>(slice.instructions), static_cast<double>(slice.frames), slice.paused};
+}
+
+val PauseEventToJs() { return EventToJs(LastPause()); }
 
 val RunLimited(double instruction_limit, double frame_limit) {
   const SliceResult run =
@@ -106,6 +138,14 @@ val RunLimited(double instruction_limit, double frame_limit) {
 }
 
 val FramePixels() { return CopyToJs(Session().FramePixels(), FrameWidth * FrameHeight * 4); }
+// The same pixels without a copy, for drawing at once (the view lasts until the module's memory
+// grows), or null when the picture is the one drawn last and always is false.
+val FramePixelsToDraw(bool always) {
+  const uint8_t* pixels = Session().FramePixelsToDraw(always);
+  if (pixels == nullptr) return val::null();
+  return val(emscripten::typed_memory_view(FrameWidth * FrameHeight * 4, pixels));
+}
+bool ReportsPending() { return Session().ReportsPending(); }
 double FrameCount() { return static_cast<double>(Session().FrameCount()); }
 
 val TakeReports() {
@@ -183,12 +223,25 @@ val VdpView(const std::string& table) {
   if (table == "patterns") return PictureToJs(PatternTablePicture(vdp, machine.screen));
   if (table == "colours") return PictureToJs(ColourTablePicture(vdp));
   val sprites = val::array();
-  for (const auto& entry : SpriteList(vdp)) {
-    val bytes = val::array();
-    for (const uint8_t byte : entry) bytes.call<void>("push", byte);
-    sprites.call<void>("push", bytes);
+  const bool large = LargeSprites(vdp);
+  for (const SpriteAttributes& sprite : SpriteList(vdp)) {
+    val entry = val::object();
+    entry.set("y", sprite.y);
+    entry.set("x", sprite.x);
+    entry.set("name", sprite.name);
+    entry.set("colour", sprite.colour);
+    entry.set("earlyClock", sprite.early_clock);
+    entry.set("top", sprite.top);
+    entry.set("left", sprite.left);
+    entry.set("firstPattern", sprite.first_pattern);
+    entry.set("patternAddress", vdp.SDT + sprite.first_pattern * 8);
+    sprites.call<void>("push", entry);
   }
-  return sprites;
+  val out = val::object();
+  out.set("large", large);
+  out.set("magnified", MagnifiedSprites(vdp));
+  out.set("list", sprites);
+  return out;
 }
 
 val Vram(int address, int length) {
@@ -223,8 +276,14 @@ val Command(const std::string& name, int address) {
   return EventToJs(Session().Command(name, static_cast<uint16_t>(address)));
 }
 
-int AddPoint(int kind, int address) {
-  return Session().AddPoint(static_cast<WatchKind>(kind), static_cast<uint16_t>(address));
+// {id} of the new point, or {id: 0, problem} when the debugger refuses it.
+val AddPoint(const val& spec) {
+  std::string problem;
+  const int id = Session().AddPoint(PointFromJs(spec), problem);
+  val out = val::object();
+  out.set("id", id);
+  if (id == 0) out.set("problem", problem);
+  return out;
 }
 bool SetPointEnabled(int id, bool enabled) { return Session().SetPointEnabled(id, enabled); }
 bool DeletePoint(int id) { return Session().DeletePoint(id); }
@@ -319,7 +378,14 @@ std::string Version() { return version::DesktopNumber; }
 EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("loadRom", &LoadRom);
   emscripten::function("restart", &Restart);
+  emscripten::value_object<SliceToJs>("Slice")
+      .field("instructions", &SliceToJs::instructions)
+      .field("frames", &SliceToJs::frames)
+      .field("paused", &SliceToJs::paused);
   emscripten::function("runLines", &RunLines);
+  emscripten::function("pauseEvent", &PauseEventToJs);
+  emscripten::function("framePixelsToDraw", &FramePixelsToDraw);
+  emscripten::function("reportsPending", &ReportsPending);
   emscripten::function("runLimited", &RunLimited);
   emscripten::function("framePixels", &FramePixels);
   emscripten::function("frameCount", &FrameCount);

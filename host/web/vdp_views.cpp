@@ -5,7 +5,6 @@
 namespace tivaloren::web {
 namespace {
 
-constexpr uint8_t EndOfSprites = 0xD0;
 constexpr int NamesPerScreen = 32 * 24;
 
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
@@ -20,7 +19,7 @@ void PutPixel(VdpPicture& picture, int x, int y, uint16_t rgb555) {
 
 // The top rows of what the renderer draws for this chip, sprites hidden.
 VdpPicture Render(VdpChip& vdp, const Screen& screen, int rows) {
-  vdp.VRAM[vdp.SAL & (VramSize - 1)] = EndOfSprites;
+  vdp.VRAM[vdp.SAL & (VramSize - 1)] = EndOfSpriteList;
   auto scratch = std::make_unique<Screen>(screen);
   RenderFrame(vdp, *scratch);
   VdpPicture picture{FrameWidth, rows, std::vector<uint8_t>(static_cast<size_t>(FrameWidth) * rows * 4)};
@@ -59,13 +58,11 @@ VdpPicture ColourTablePicture(const VdpChip& vdp) {
   return picture;
 }
 
-std::vector<std::array<uint8_t, 4>> SpriteList(const VdpChip& vdp) {
-  std::vector<std::array<uint8_t, 4>> sprites;
-  for (int n = 0; n < 32; ++n) {
-    const uint8_t* entry = &vdp.VRAM[vdp.SAL + 4 * n];  // the list ends below >4000
-    if (entry[0] == EndOfSprites) break;
-    sprites.push_back({entry[0], entry[1], entry[2], entry[3]});
-  }
+std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp) {
+  const uint8_t* list = &vdp.VRAM[vdp.SAL];  // as the renderer reads it; the list ends below >4000
+  const bool large = LargeSprites(vdp);
+  std::vector<SpriteAttributes> sprites;
+  for (int n = 0; n < SpriteCount(list); ++n) sprites.push_back(DecodeSprite(list + 4 * n, large));
   return sprites;
 }
 

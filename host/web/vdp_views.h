@@ -3,11 +3,11 @@
 // twice. Pictures are RGBA, as the page's canvases take them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "vdp/renderer.h"
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren::web {
@@ -26,8 +26,7 @@ VdpPicture PatternTablePicture(const VdpChip& vdp, const Screen& screen);
 // The 32 colour-table entries side by side, each foreground above background, 8x8 swatches.
 VdpPicture ColourTablePicture(const VdpChip& vdp);
 
-// The sprite attribute list as stored: up to 32 entries of Y, X, name and attribute bytes, ending
-// before the first whose Y is D0.
-std::vector<std::array<uint8_t, 4>> SpriteList(const VdpChip& vdp);
+// The sprite attribute list's entries before its end, decoded as the sprite renderer decodes them.
+std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp);
 
 }  // namespace tivaloren::web

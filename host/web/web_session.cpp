@@ -17,7 +17,7 @@ uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 
 }  // namespace
 
-WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0) {
+WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0), drawn_(FrameWidth * FrameHeight) {
   machine_.SetHost(this);
   machine_.ClearToPowerOn();
 }
@@ -45,9 +45,10 @@ void WebSession::Restart() {
   frames_shown_ = 0;
 }
 
-SliceResult WebSession::RunLines(uint64_t lines) {
+SliceResult WebSession::RunLines(uint64_t lines, std::optional<uint16_t> run_to) {
   SliceResult result;
   const uint64_t frames_before = frames_shown_;
+  if (run_to) AttachedDebugger();
   if (!debugger_) {
     RunControl control;
     control.instruction_limit = lines * InstructionsPerLine64;
@@ -60,15 +61,23 @@ SliceResult WebSession::RunLines(uint64_t lines) {
   } else {
     const uint64_t position = debugger_->Position();
     lines_left_ = lines;
-    PauseEvent event = debugger_->Continue();
+    PauseEvent event = run_to ? debugger_->RunTo(*run_to) : debugger_->Continue();
     lines_left_ = 0;
     result.instructions = debugger_->Position() - position;
     // The slice's own pause request ends it quietly; anything else is a real pause. A slice that
-    // ends on a breakpoint's instruction pauses there, since the next Continue would start past it.
+    // ends on a breakpoint's instruction (or the run's target) pauses there, since the next run
+    // would start past it.
+    const uint16_t pc = machine_.cpu.PC;
+    if (event.cause == PauseCause::PauseRequested && run_to && pc == *run_to) {
+      event.cause = PauseCause::StepDone;
+      event.instruction_address = pc;
+    }
     if (event.cause == PauseCause::PauseRequested) {
-      const uint16_t pc = machine_.cpu.PC;
       for (const DebugPoint& point : debugger_->Points()) {
-        if (point.enabled && point.kind == WatchKind::Breakpoint && point.address == pc) {
+        const bool condition_holds =
+            !point.when || machine_.Register(point.when->number) == point.when->value;
+        if (point.enabled && point.kind == WatchKind::Breakpoint && pc >= point.address && pc <= point.last &&
+            condition_holds) {
           event.cause = PauseCause::Breakpoint;
           event.point = point;
           event.address = pc;
@@ -103,11 +112,7 @@ Debugger& WebSession::AttachedDebugger() {
   if (!debugger_) {
     debugger_ = std::make_unique<Debugger>(machine_);
     debugger_ids_.clear();
-    for (const WebPoint& point : points_) {
-      const int id = debugger_->Add(point.kind, point.address);
-      if (!point.enabled) debugger_->SetEnabled(id, false);
-      debugger_ids_.push_back(id);
-    }
+    for (const WebPoint& point : points_) debugger_ids_.push_back(debugger_->Add(point));
   }
   return *debugger_;
 }
@@ -132,15 +137,18 @@ PauseEvent WebSession::Command(const std::string& name, uint16_t address) {
   return attached;
 }
 
-int WebSession::AddPoint(WatchKind kind, uint16_t address) {
-  const WebPoint point{next_point_id_++, kind, address, true};
-  points_.push_back(point);
+int WebSession::AddPoint(const DebugPoint& point, std::string& problem) {
+  problem = Debugger::PointProblem(point);
+  if (!problem.empty()) return 0;
+  WebPoint kept = point;
+  kept.id = next_point_id_++;
+  points_.push_back(kept);
   if (debugger_) {
-    debugger_ids_.push_back(debugger_->Add(kind, address));
+    debugger_ids_.push_back(debugger_->Add(kept));
   } else {
     AttachedDebugger();  // adds every point, this one included
   }
-  return point.id;
+  return kept.id;
 }
 
 bool WebSession::SetPointEnabled(int id, bool enabled) {
@@ -180,6 +188,13 @@ void WebSession::SetRegister(const std::string& name, uint16_t value) {
     const int n = std::stoi(name.substr(1));
     if (n >= 0 && n < 16) debugger.SetRegister(static_cast<unsigned>(n), value);
   }
+}
+
+const uint8_t* WebSession::FramePixelsToDraw(bool always) {
+  const uint16_t* frame = machine_.screen.FrameBuffer;
+  if (!always && std::equal(drawn_.begin(), drawn_.end(), frame)) return nullptr;
+  std::copy_n(frame, drawn_.size(), drawn_.begin());
+  return FramePixels();
 }
 
 const uint8_t* WebSession::FramePixels() {

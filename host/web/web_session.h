@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,13 +29,9 @@ struct SliceResult {
   PauseEvent event;     // why, when paused
 };
 
-// A debug point as the page keeps it: its id survives the debugger being attached anew.
-struct WebPoint {
-  int id = 0;
-  WatchKind kind = WatchKind::Breakpoint;
-  uint16_t address = 0;
-  bool enabled = true;
-};
+// A debug point as the page keeps it: its id survives the debugger being attached anew (the
+// point's own id is the page's).
+using WebPoint = DebugPoint;
 
 class WebSession final : private MachineHost {
  public:
@@ -48,8 +45,10 @@ class WebSession final : private MachineHost {
   void Restart();
 
   // Runs whole scanlines (22 instructions each) through the plain loop, or through the debugger when
-  // one is attached, where a debug point may pause the slice early.
-  SliceResult RunLines(uint64_t lines);
+  // one is attached, where a debug point may pause the slice early. With run_to, through the
+  // debugger until PC is that address (a pause then ends the slice as a finished step); a run to a
+  // place the program never reaches goes on slice by slice, so the page keeps answering.
+  SliceResult RunLines(uint64_t lines, std::optional<uint16_t> run_to = std::nullopt);
 
   // As the headless runner runs: the plain loop until the instruction or the frame limit.
   SliceResult RunLimited(uint64_t instruction_limit, uint64_t frame_limit);
@@ -57,7 +56,8 @@ class WebSession final : private MachineHost {
   // The debugger: attached on first use, dropped by a load or a restart (the points stay).
   bool DebuggerAttached() const { return debugger_ != nullptr; }
   PauseEvent Command(const std::string& name, uint16_t address);
-  int AddPoint(WatchKind kind, uint16_t address);
+  // Returns the new point's id, or 0 when the debugger refuses the point (problem says why).
+  int AddPoint(const DebugPoint& point, std::string& problem);
   bool SetPointEnabled(int id, bool enabled);
   bool DeletePoint(int id);
   const std::vector<WebPoint>& Points() const { return points_; }
@@ -67,10 +67,14 @@ class WebSession final : private MachineHost {
 
   // The frame last shown, RGBA with the same colour widening as the runner's PNG screenshot.
   const uint8_t* FramePixels();
+  // For drawing: the same pixels, or nullptr when the frame equals the one this returned last (a
+  // program that keeps its picture still then costs the page no drawing). always: never nullptr.
+  const uint8_t* FramePixelsToDraw(bool always);
   uint64_t FrameCount() const { return frames_shown_; }
 
   // The reports since the last call, repeats folded.
   std::vector<FoldedReport> TakeReports();
+  bool ReportsPending() const { return !reports_.empty() || reports_dropped_ != 0; }
 
   std::vector<uint8_t> SaveState() const;
   // Returns why the state is refused, or an empty string; a refused state changes nothing.
@@ -82,6 +86,7 @@ class WebSession final : private MachineHost {
   void ReportMessage(const char* text) override;
   void PresentFrame(const uint16_t* frame) override;
   void YieldTimeSlice() override;
+  bool YieldsEachScanline() const override { return debugger_ != nullptr; }
   Debugger& AttachedDebugger();
   void DetachDebugger();
 
@@ -94,6 +99,7 @@ class WebSession final : private MachineHost {
   uint64_t frames_shown_ = 0;
   uint64_t lines_left_ = 0;  // of a slice run through the debugger
   std::vector<uint8_t> rgba_;
+  std::vector<uint16_t> drawn_;  // the RGB555 frame FramePixelsToDraw returned last
 
   std::vector<FoldedReport> reports_;
   std::string last_report_;

@@ -20,7 +20,9 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[2]
 # Test ROMs whose golden picture stays on the screen once drawn.
@@ -241,6 +243,117 @@ def test_breakpoint_on_label(driver):
           'after the breakpoint is deleted the program runs on')
 
 
+def table_rows(driver, selector):
+    return driver.execute_script(
+        'return [...document.querySelectorAll(arguments[0])].map(r => [...r.cells].map(c => c.textContent))', selector)
+
+
+def test_sprite_list(driver, native):
+    # sprites_8x8.asm: 14 entries before the D0 that ends the list; entry 0 has Y >FF (top row 0),
+    # entry 7 the early clock at X >20 (left edge 0), entry 8 the attribute >8F (colour 15, no early
+    # clock); VR6 puts the sprite patterns at >1000, and both name pattern 2 (>1010).
+    load_rom(driver, native / 'roms' / 'sprites_8x8.rom')
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
+    driver.execute_script('window.tivaloren.pause()')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="debugger-panel"]').click()
+    rows = table_rows(driver, '#sprite-list tbody tr')
+    check(len(rows) == 14 and rows[0][6] == '0' and
+          rows[7] == ['7', '>4F', '>20', '>02', '15', 'EC', '80', '0', '>1010'] and
+          rows[8] == ['8', '>4F', '>C8', '>02', '15', '', '80', '200', '>1010'],
+          f'the sprite list shows the entries as the renderer decodes them ({len(rows)} rows: {rows[:1]} {rows[7:9]})')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+
+
+def run_state(driver):
+    return driver.find_element(By.ID, 'run-state').text
+
+
+def add_point(driver, kind, where, value='', condition=''):
+    Select(driver.find_element(By.ID, 'point-kind')).select_by_value(str(kind))
+    for field, text in [('point-address', where), ('point-value', value), ('point-condition', condition)]:
+        element = driver.find_element(By.ID, field)
+        element.clear()
+        element.send_keys(text)
+    driver.find_element(By.ID, 'add-point').click()
+
+
+def delete_points(driver):
+    while driver.find_elements(By.CSS_SELECTOR, '#points button'):
+        driver.find_element(By.CSS_SELECTOR, '#points button').click()
+
+
+def test_debugger_tools(driver):
+    """Watch ranges with a value, a register condition, run to cursor and memory edits, as clicked."""
+    source = ('       AORG >4000\nSTART  LWPI >F000\n       CLR  R2\nLOOP   INC  R2\n'
+              '       MOV  R2,@>F080\nBACK   JMP  LOOP\n')
+    driver.execute_script('''
+        const area = document.getElementById('source');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        document.getElementById('source-name').value = 'count.asm';
+        document.getElementById('assemble').click();
+        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
+    symbols = driver.execute_script(
+        'return Object.fromEntries(window.tivaloren.assemble(arguments[0], "count.asm").symbols.map(s => [s.name, s.value]))',
+        source)
+    paused = 'return document.getElementById("run-state").textContent === "一時停止中"'
+
+    # A write watch on the range >F080->F081 that fires only for the word >0040.
+    add_point(driver, 2, '>F080->F081', '>0040')
+    stopped = wait_for(driver, paused, 5)
+    registers = driver.execute_script('return window.tivaloren.registers()')
+    status = driver.find_element(By.ID, 'debug-status').text
+    check(stopped is not None and registers['r'][2] == 0x40 and registers['pc'] == symbols['BACK'] and '>F080' in status,
+          f'a write watch on a range with a value pauses after the write of that value (R2 >{registers["r"][2]:04X}, {status!r})')
+    delete_points(driver)
+
+    # A breakpoint on LOOP that holds only while R2 is >0050.
+    add_point(driver, 0, 'LOOP', '', 'R2=>0050')
+    driver.execute_script('window.tivaloren.resume()')
+    stopped = wait_for(driver, paused, 5)
+    registers = driver.execute_script('return window.tivaloren.registers()')
+    check(stopped is not None and registers['pc'] == symbols['LOOP'] and registers['r'][2] == 0x50,
+          f'a breakpoint with a register condition pauses when it holds (PC >{registers["pc"]:04X}, R2 >{registers["r"][2]:04X})')
+    add_point(driver, 0, 'LOOP', '', 'R16=>1')
+    check('R16' in driver.find_element(By.ID, 'debug-status').text and len(table_rows(driver, '#points tr')) == 1,
+          'a condition on a register that does not exist is refused with the reason')
+    delete_points(driver)
+
+    # Run to cursor from the disassembly's context menu.
+    line = driver.find_element(By.CSS_SELECTOR, f'#disassembly li[data-address="{symbols["BACK"]}"]')
+    driver.execute_script('arguments[0].scrollIntoView({block: "center"})', line)
+    ActionChains(driver).context_click(line).perform()
+    stopped = wait_for(driver, paused, 5)
+    pc = driver.execute_script('return window.tivaloren.registers().pc')
+    check(stopped is not None and pc == symbols['BACK'], f'run to cursor (context menu) pauses there (PC >{pc:04X})')
+    # A run to a place the program never reaches (the word after its last jump) leaves the page
+    # answering; Pause ends it.
+    driver.find_element(By.CSS_SELECTOR, f'#disassembly li[data-address="{symbols["BACK"] + 2}"]').click()
+    driver.find_element(By.CSS_SELECTOR, '[data-command="runTo"]').click()
+    time.sleep(0.5)
+    started = time.monotonic()
+    state = run_state(driver)
+    driver.find_element(By.CSS_SELECTOR, '[data-command="pause"]').click()
+    check(state == '実行中' and time.monotonic() - started < 1 and wait_for(driver, paused, 5) is not None,
+          f'a run to a place never reached keeps the page answering, and Pause ends it ({state!r})')
+
+    # Memory edit: a click on a byte of the dump, the bytes typed, Write.
+    address = driver.find_element(By.ID, 'memory-address')
+    address.clear()
+    address.send_keys('>F080\n')
+    driver.find_element(By.CSS_SELECTOR, '#memory span[data-address="61568"]').click()
+    check(driver.find_element(By.ID, 'poke-address').get_attribute('value') == '>F080',
+          'a click on a byte of the memory view picks its address')
+    value = driver.find_element(By.ID, 'poke-value')
+    value.clear()
+    value.send_keys('12 ab')
+    driver.find_element(By.ID, 'poke').click()
+    shown = [driver.find_element(By.CSS_SELECTOR, f'#memory span[data-address="{a}"]').text for a in (61568, 61569)]
+    check(shown == ['12', 'AB'], f'the memory edit writes the bytes typed ({shown})')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+    driver.execute_script('window.tivaloren.resume()')
+
+
 def test_share_link(driver):
     source = '* shared\n       AORG >4000\nHERE   JMP  HERE      ; café ✓\n'
     driver.execute_script('''
@@ -324,7 +437,8 @@ def main():
             for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
                          lambda: test_vdp_viewers(driver, native),
                          lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
-                         lambda: test_breakpoint_on_label(driver),
+                         lambda: test_breakpoint_on_label(driver), lambda: test_sprite_list(driver, native),
+                         lambda: test_debugger_tools(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),
                          lambda: test_share_link(driver)]:
                 test()

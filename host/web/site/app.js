@@ -22,6 +22,7 @@
   let scheduleStart = 0;
   let linesRun = 0;
   let maxSliceLines = 262 * 4;  // unlimited speed: lines per slice, adapted to the time taken
+  let runTarget = -1;           // the address a run to the cursor goes to, or -1
   let shownFrames = -1;
   let context = null;
   let rate = { since: 0, frames: 0, instructions: 0, text: '' };
@@ -75,9 +76,16 @@
   const notify = (text) => reports.add([{ text, count: 1 }], 'notice');
 
   // ---- the screen ----
-  function drawFrame() {
-    const pixels = module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame();
-    context.putImageData(new ImageData(pixels, 256, 192), 0, 0);
+  // The frame last shown, straight from the module's memory; a picture that has not changed is not
+  // drawn again (a still screen then costs the browser no painting).
+  function drawFrame(always = true) {
+    if (module.frameCount() === 0) {
+      context.putImageData(new ImageData(BlackFrame(), 256, 192), 0, 0);
+      return;
+    }
+    const view = module.framePixelsToDraw(always);
+    if (view === null) return;
+    context.putImageData(new ImageData(new Uint8ClampedArray(view.buffer, view.byteOffset, view.length), 256, 192), 0, 0);
   }
   function drawSplash() {
     context.fillStyle = '#000';
@@ -112,6 +120,7 @@
   }
   function setState(next) {
     state = next;
+    if (next !== 'running') runTarget = -1;
     if (next === 'running') resetSchedule();
     byId('run-state').textContent = Texts.t(next === 'stopped' && !romLoaded ? 'noRom' : next);
     byId('drop-hint').hidden = romLoaded;
@@ -123,7 +132,7 @@
     rate.instructions += slice.instructions;
     if (slice.paused) {
       setState('paused');
-      DebuggerPanel.paused(slice.event);
+      DebuggerPanel.paused(module.pauseEvent());
     }
   }
   function runDue(now) {
@@ -132,7 +141,7 @@
       const end = now + 12;
       do {
         const started = performance.now();
-        const slice = module.runLines(maxSliceLines);
+        const slice = module.runLines(maxSliceLines, runTarget);
         afterSlice(slice);
         const took = performance.now() - started;
         if (took < 2 && maxSliceLines < 262 * 64) maxSliceLines *= 2;
@@ -150,7 +159,7 @@
     }
     if (due <= 0) return;
     linesRun += due;
-    afterSlice(module.runLines(due));
+    afterSlice(module.runLines(due, runTarget));
   }
   function showRate(now) {
     if (now - rate.since < 1000) return;
@@ -167,11 +176,12 @@
   function tick(now) {
     try {
       if (state === 'running') runDue(now);
-      reports.add(module.takeReports());
+      if (module.reportsPending()) reports.add(module.takeReports());
       const frames = module.frameCount();
       if (state !== 'stopped' && frames !== shownFrames) {
+        const always = shownFrames < 0;
         shownFrames = frames;
-        drawFrame();
+        drawFrame(always);
       }
       showRate(now);
     } finally {
@@ -216,6 +226,13 @@
   }
   function resume() {
     if (state === 'paused') setState('running');
+  }
+  // Runs at the chosen speed until PC is the address (or a debug point pauses first); the page
+  // keeps answering, so a place the program never reaches costs only a click on Pause.
+  function runTo(address) {
+    if (state === 'stopped') return;
+    setState('running');
+    runTarget = address;
   }
 
   // Files: a ROM image, a save state (its header says so) or a source (.asm) for the editor.
@@ -374,7 +391,7 @@
     byId('version').textContent = `v${module.version()}`;
     Editor.init();
     DebuggerPanel.init(module, {
-      pause, resume, get state() { return state; },
+      pause, resume, runTo, get state() { return state; },
       afterCommand: (event) => { shownFrames = -1; DebuggerPanel.paused(event); },
       gotoSourceLine: (line) => Editor.gotoLine(line),
     });

@@ -3,8 +3,12 @@
 // flags, the disassembly with the assembled program's labels, debug points, memory and the VDP.
 const DebuggerPanel = (() => {
   const KindKeys = ['kindBreakpoint', 'kindRead', 'kindWrite', 'kindAccess', 'kindVram', 'kindVdpRegister',
-    'kindReport', 'kindVblank'];
+    'kindReport', 'kindVblank', 'kindRegister'];
   const Breakpoint = 0;
+  const VdpRegister = 5;
+  const Report = 6;
+  const VerticalBlank = 7;
+  const RegisterValue = 8;
   const byId = (id) => document.getElementById(id);
   const hex = (value, digits = 4) => `>${value.toString(16).toUpperCase().padStart(digits, '0')}`;
 
@@ -33,14 +37,66 @@ const DebuggerPanel = (() => {
   });
   const describeAddress = (address) => (nameOf(address) ? `${hex(address)} ${nameOf(address)}` : hex(address));
 
+  // A plain breakpoint on this one address (not a range, no condition).
   function breakpointAt(address) {
-    return module.points().find((p) => p.kind === Breakpoint && p.address === address);
+    return module.points().find((p) => p.kind === Breakpoint && p.address === address && p.last === address &&
+      p.register === null);
   }
   function toggleBreakpoint(address) {
     const existing = breakpointAt(address);
     if (existing) module.deletePoint(existing.id);
-    else module.addPoint(Breakpoint, address);
+    else module.addPoint({ kind: Breakpoint, address, last: address, value: null, register: null });
     refresh();
+  }
+  const coversAddress = (point, address) => address >= point.address && address <= point.last;
+
+  // "R3=>0005" (or "R3 = 5"): the register and the value it must hold; null for an empty text.
+  function parseCondition(text) {
+    const match = /^\s*R(\d{1,2})\s*=\s*(\S+)\s*$/i.exec(text);
+    if (!match) return text.trim() === '' ? null : undefined;
+    const value = parseAddress(match[2]);
+    return value === null || Number(match[1]) > 15 ? undefined : { register: Number(match[1]), value };
+  }
+  // The point the add row describes, or a message saying which field is wrong.
+  function pointFromFields() {
+    const kind = Number(byId('point-kind').value);
+    const point = { kind, address: 0, last: 0, value: null, register: null, registerValue: null };
+    const where = byId('point-address').value.trim();
+    if (kind === RegisterValue) {
+      const match = /^R?(\d{1,2})$/i.exec(where);
+      if (!match) return { problem: `${Texts.t('registerNumber')}: ${where}` };
+      point.address = point.last = Number(match[1]);
+    } else if (kind !== Report && kind !== VerticalBlank) {
+      // One address, or a range "FIRST-LAST" / "FIRST..LAST" (each a number or a label).
+      const [first, last = first] = where.split(/\s*(?:\.\.|-)\s*/);
+      point.address = parseAddress(first);
+      point.last = parseAddress(last);
+      if (point.address === null || point.last === null) return { problem: `${Texts.t('unknownAddress')}: ${where}` };
+    }
+    const valueText = byId('point-value').value.trim();
+    if (valueText !== '') {
+      point.value = parseAddress(valueText);
+      if (point.value === null) return { problem: `${Texts.t('badValue')}: ${valueText}` };
+    }
+    const condition = parseCondition(byId('point-condition').value);
+    if (condition === undefined) return { problem: `${Texts.t('badCondition')}: ${byId('point-condition').value}` };
+    if (condition) {
+      point.register = condition.register;
+      point.registerValue = condition.value;
+    }
+    return { point };
+  }
+  function describePoint(point) {
+    let text = '';
+    if (point.kind === VdpRegister) text = point.address === point.last ? `VR${point.address}` : `VR${point.address}-VR${point.last}`;
+    else if (point.kind === RegisterValue) text = `R${point.address}`;
+    else if (point.kind !== Report && point.kind !== VerticalBlank) {
+      text = describeAddress(point.address);
+      if (point.last !== point.address) text += ` - ${describeAddress(point.last)}`;
+    }
+    if (point.value !== null) text += ` = ${hex(point.value)}`;
+    if (point.register !== null) text += ` ${Texts.t('when')} R${point.register} = ${hex(point.registerValue)}`;
+    return text.trim();
   }
   // The address where a line of the main file placed its first byte, and the line of an address.
   function sourceLineAddress(line) {
@@ -56,6 +112,14 @@ const DebuggerPanel = (() => {
     if (name === 'pause') { host.pause(); return; }
     if (name === 'continue') { host.resume(); return; }
     if (host.state === 'stopped') return;
+    if (name === 'runTo' && selectedAddress === null) {
+      byId('debug-status').textContent = Texts.t('pickLine');
+      return;
+    }
+    if (name === 'runTo') {
+      host.runTo(selectedAddress);
+      return;
+    }
     if (host.state === 'running') host.pause();
     const event = module.command(name, selectedAddress ?? 0);
     host.afterCommand(event);
@@ -115,7 +179,7 @@ const DebuggerPanel = (() => {
     const list = byId('disassembly');
     const pc = module.registers().pc;
     const lines = module.disassemble(pc, 40);
-    const breakpoints = new Set(module.points().filter((p) => p.kind === Breakpoint && p.enabled).map((p) => p.address));
+    const breakpoints = module.points().filter((p) => p.kind === Breakpoint && p.enabled);
     list.innerHTML = '';
     for (const line of lines) {
       if (line.label) {
@@ -129,10 +193,16 @@ const DebuggerPanel = (() => {
       item.textContent = `${hex(line.address).slice(1)}  ${words.padEnd(15)} ${withLabels(line.text)}`;
       item.dataset.address = line.address;
       item.classList.toggle('pc', line.address === pc);
-      item.classList.toggle('breakpoint', breakpoints.has(line.address));
+      item.classList.toggle('breakpoint', breakpoints.some((p) => coversAddress(p, line.address)));
       item.classList.toggle('selected', line.address === selectedAddress);
       item.addEventListener('click', () => { selectedAddress = line.address; renderDisassembly(); });
       item.addEventListener('dblclick', () => toggleBreakpoint(line.address));
+      // The context menu's place: run to this line.
+      item.addEventListener('contextmenu', (event) => {
+        event.preventDefault();
+        selectedAddress = line.address;
+        command('runTo');
+      });
       list.append(item);
     }
   }
@@ -148,28 +218,55 @@ const DebuggerPanel = (() => {
       enabled.addEventListener('change', () => { module.setPointEnabled(point.id, enabled.checked); refresh(); });
       row.insertCell().append(enabled);
       row.insertCell().textContent = Texts.t(KindKeys[point.kind]);
-      row.insertCell().textContent = point.kind >= 6 ? '' :
-        point.kind === 5 ? `VR${point.address}` : describeAddress(point.address);
+      row.insertCell().textContent = describePoint(point);
       const remove = document.createElement('button');
       remove.className = 'small';
       remove.textContent = Texts.t('remove');
       remove.addEventListener('click', () => { module.deletePoint(point.id); refresh(); });
       row.insertCell().append(remove);
     }
-    const breakpoints = module.points().filter((p) => p.kind === Breakpoint).map((p) => p.address);
+    const breakpoints = module.points().filter((p) => p.kind === Breakpoint && p.address === p.last).map((p) => p.address);
     Editor.setBreakpointLines(breakpoints.map(sourceLineOf).filter(Boolean));
   }
 
+  // 256 bytes from the chosen address; a click on a byte puts its address and value into the edit
+  // row below, which writes while the machine is paused.
   function renderMemory() {
     const start = (parseAddress(byId('memory-address').value) ?? 0xF000) & 0xFFF0;
     const bytes = module.memory(start, 256);
-    const rows = [];
+    const view = byId('memory');
+    view.textContent = '';
     for (let offset = 0; offset < 256; offset += 16) {
-      const row = Array.from(bytes.subarray(offset, offset + 16), (b) => b.toString(16).toUpperCase().padStart(2, '0'));
+      view.append(`${hex((start + offset) & 0xFFFF).slice(1)} `);
+      for (let i = offset; i < offset + 16; ++i) {
+        const byte = document.createElement('span');
+        const address = (start + i) & 0xFFFF;
+        byte.textContent = bytes[i].toString(16).toUpperCase().padStart(2, '0');
+        byte.dataset.address = address;
+        byte.addEventListener('click', () => {
+          byId('poke-address').value = hex(address);
+          byId('poke-value').value = hex(bytes[i], 2);
+          byId('poke-value').focus();
+        });
+        view.append(' ', byte);
+      }
       const text = Array.from(bytes.subarray(offset, offset + 16), (b) => (b >= 32 && b < 127 ? String.fromCharCode(b) : '.'));
-      rows.push(`${hex((start + offset) & 0xFFFF).slice(1)}  ${row.join(' ')}  ${text.join('')}`);
+      view.append(`  ${text.join('')}\n`);
     }
-    byId('memory').textContent = rows.join('\n');
+    byId('poke').disabled = host.state !== 'paused';
+  }
+  // Writes the bytes typed ("12 34 >56") from the address, through the debugger, so that a step back
+  // returns to the edited state.
+  function poke() {
+    const address = parseAddress(byId('poke-address').value);
+    const values = byId('poke-value').value.trim().split(/[\s,]+/).map((v) => parseAddress(/^[0-9a-f]{1,2}$/i.test(v) ? `>${v}` : v));
+    if (address === null || values.length === 0 || values.some((v) => v === null || v > 255)) {
+      byId('debug-status').textContent = Texts.t('badPoke');
+      return;
+    }
+    if (host.state !== 'paused') return;
+    values.forEach((value, n) => module.writeByte((address + n) & 0xFFFF, value));
+    refresh();
   }
 
   function renderVdp() {
@@ -212,11 +309,25 @@ const DebuggerPanel = (() => {
       figure.append(caption, canvas);
       box.append(figure);
     }
+    // The sprite list as the renderer decodes it (the core's decoding, through the module).
     const sprites = module.vdpView('sprites');
-    const list = document.createElement('pre');
-    list.textContent = `${Texts.t('sprite')} (Y X ${Texts.t('name')} attr)\n` +
-      sprites.map((e, n) => `${String(n).padStart(2)}: ${e.map((b) => hex(b, 2)).join(' ')}`).join('\n');
-    box.append(list);
+    const table = document.createElement('table');
+    table.id = 'sprite-list';
+    table.createCaption().textContent = `${Texts.t('sprite')}: ${sprites.list.length} ` +
+      `(${sprites.large ? '16×16' : '8×8'}${sprites.magnified ? `, ${Texts.t('magnified')}` : ''})`;
+    const heading = table.createTHead().insertRow();
+    for (const key of ['#', 'Y', 'X', 'spriteName', 'spriteColour', 'earlyClock', 'spriteTop', 'spriteLeft', 'spritePattern']) {
+      heading.append(Object.assign(document.createElement('th'), { textContent: Texts.t(key) }));
+    }
+    const body = table.createTBody();
+    sprites.list.forEach((sprite, n) => {
+      const row = body.insertRow();
+      for (const text of [n, hex(sprite.y, 2), hex(sprite.x, 2), hex(sprite.name, 2), sprite.colour,
+        sprite.earlyClock ? 'EC' : '', sprite.top, sprite.left, hex(sprite.patternAddress)]) {
+        row.insertCell().textContent = String(text);
+      }
+    });
+    box.append(table);
   }
 
   function refresh() {
@@ -241,7 +352,7 @@ const DebuggerPanel = (() => {
       case 'F5': return shift ? 'runBack' : 'continue';
       case 'F6': return 'runFrame';
       case 'F9': return 'toggle';
-      case 'F10': return shift ? 'stepBack' : 'stepOver';
+      case 'F10': return event.ctrlKey ? 'runTo' : shift ? 'stepBack' : 'stepOver';
       case 'F11': return shift ? 'stepOut' : 'stepInto';
       case 'Pause': return 'pause';
       default: return null;
@@ -255,19 +366,18 @@ const DebuggerPanel = (() => {
       for (const button of document.querySelectorAll('#debug-buttons button')) {
         button.addEventListener('click', () => command(button.dataset.command));
       }
-      byId('add-point').addEventListener('click', () => {
-        const kind = Number(byId('point-kind').value);
-        let address = 0;
-        if (kind < 6) {
-          address = parseAddress(byId('point-address').value);
-          if (address === null) {
-            byId('debug-status').textContent = Texts.t('unknownAddress');
-            return;
-          }
-        }
-        module.addPoint(kind, address);
-        refresh();
-      });
+      const addPoint = () => {
+        const { point, problem } = pointFromFields();
+        const added = point ? module.addPoint(point) : { id: 0, problem };
+        byId('debug-status').textContent = added.id ? '' : `${Texts.t('cannotAdd')}: ${added.problem}`;
+        if (added.id) refresh();
+      };
+      byId('add-point').addEventListener('click', addPoint);
+      for (const id of ['point-address', 'point-value', 'point-condition']) {
+        byId(id).addEventListener('keydown', (event) => { if (event.key === 'Enter') addPoint(); });
+      }
+      byId('poke').addEventListener('click', poke);
+      byId('poke-value').addEventListener('keydown', (event) => { if (event.key === 'Enter') poke(); });
       byId('memory-address').addEventListener('change', renderMemory);
       for (const button of document.querySelectorAll('[data-memory]')) {
         button.addEventListener('click', () => { byId('memory-address').value = button.dataset.memory; renderMemory(); });

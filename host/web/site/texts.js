@@ -23,6 +23,12 @@ const Texts = (() => {
     romWarning: '警告', fps: 'フレーム/秒', instructions: '命令', vdpStatus: 'ステータス', vdpAddress: 'アドレス',
     vdpNames: 'ネーム', vdpPatterns: 'パターン', vdpColours: 'カラー', vdpSprites: 'スプライト属性',
     vdpSpritePatterns: 'スプライトパターン',
+    runToCursor: 'カーソル位置まで実行', pickLine: '逆アセンブルの行を選んでください', kindRegister: 'レジスタの値',
+    registerNumber: 'レジスタ番号 (R0-R15) を入力してください', badValue: '値が読めません',
+    badCondition: '条件は R3=>0005 の形で入力してください', when: '条件', cannotAdd: '追加できません',
+    pointValue: '値 (任意)', pointCondition: '条件 R3=>5', address: 'アドレス', pokeValue: '値 (バイト): 12 34',
+    write: '書き込む', badPoke: 'アドレスとバイト値 (00-FF) を入力してください', magnified: '拡大',
+    spriteName: 'ネーム', spriteColour: '色', earlyClock: 'EC', spriteTop: '上端', spriteLeft: '左端', spritePattern: 'パターン',
   };
   const en = {
     Open: 'Open', Restart: 'Restart', Stop: 'Stop', ScreenNormal: '1x', ScreenDouble: '2x', ScreenTriple: '3x',
@@ -44,6 +50,12 @@ const Texts = (() => {
     unknownAddress: 'Type an address or a label', romWarning: 'Warning', fps: 'frames/s', instructions: 'instructions',
     vdpStatus: 'status', vdpAddress: 'address', vdpNames: 'names ', vdpPatterns: 'patterns ', vdpColours: 'colours ',
     vdpSprites: 'sprite attributes ', vdpSpritePatterns: 'sprite patterns ',
+    runToCursor: 'Run to cursor', pickLine: 'Pick a line of the disassembly', kindRegister: 'Register value',
+    registerNumber: 'Type a register number (R0-R15)', badValue: 'Cannot read the value',
+    badCondition: 'Write the condition as R3=>0005', when: 'when', cannotAdd: 'Cannot add', pointValue: 'value (optional)',
+    pointCondition: 'when R3=>5', address: 'address', pokeValue: 'bytes: 12 34', write: 'Write',
+    badPoke: 'Type an address and byte values (00-FF)', magnified: 'magnified', spriteName: 'name', spriteColour: 'colour',
+    earlyClock: 'EC', spriteTop: 'top', spriteLeft: 'left', spritePattern: 'pattern',
   };
   let language = 'ja';
   let menu = { items: {}, popups: [] };
@@ -61,6 +73,7 @@ const Texts = (() => {
     apply(root = document) {
       document.documentElement.lang = language;
       for (const element of root.querySelectorAll('[data-t]')) element.textContent = this.t(element.dataset.t);
+      for (const element of root.querySelectorAll('[data-placeholder]')) element.placeholder = this.t(element.dataset.placeholder);
     },
   };
 })();

@@ -5,6 +5,10 @@
 set -euo pipefail
 bash "$(dirname "$0")/../scripts/setup.sh" >/dev/null  # valgrind among the packages
 build=${1:-build/default}
+if [[ ! -x $build/bench/write_rom || ! -x $build/runner/tivaloren-run ]]; then
+  echo "count_host_instructions: building write_rom and tivaloren-run in $build" >&2
+  cmake --build "$build" --target write_rom tivaloren-run >&2
+fi
 rom=$(mktemp --suffix=.rom)
 out=$(mktemp)
 trap 'rm -f "$rom" "$out"' EXIT

@@ -158,8 +158,10 @@ TEST_F(FileSafetyTest, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
       {"run --instructions 1 --save-state /dev/full loop.rom", 1, "cannot write /dev/full: No space left"},
       {"run --instructions 1 --dump - loop.rom > /dev/full", 1, "cannot write -: No space left"},
       {"run --instructions 1 --dump /dev/stdout loop.rom > /dev/full", 1, "No space left on device"},
-      {"timeout 20 cat fifo > from_fifo.json & run --instructions 1 --dump fifo loop.rom; s=$?; wait; exit "
-       "$s",
+      // A FIFO without a reader is refused, so the writer tries again until cat has opened it.
+      {"timeout 20 cat fifo > from_fifo.json & s=1; for i in $(seq 200); do "
+       "run --instructions 1 --dump fifo loop.rom 2>/dev/null && { s=0; break; }; sleep 0.05; done; wait; "
+       "exit $s",
        0, ""},
       {"asm main.asm -o /dev/null -L out.lst", 0, ""},
       {"asm main.asm -o /dev/full", 1, "cannot write '/dev/full': No space left on device"},

@@ -165,12 +165,7 @@ constexpr SectionKind Sections[] = {
 void ReadFirstVersion(Reader& in, Snapshot& s) {
   CpuFields(in, s);
   TimingFields(in, s);
-  auto& vdp = s.bus.Vdp;
-  in.Bytes(vdp.VR, sizeof vdp.VR);
-  in.Byte(vdp.VdpStatus);
-  in.Byte(vdp.FramePending);
-  in.Word(vdp.VDPADD);
-  in.Byte(vdp.LatchCount);
+  VdpFields(in, s);
   uint8_t table_bases[10];
   in.Bytes(table_bases, sizeof table_bases);
   LowRomFields(in, s);

@@ -76,16 +76,17 @@ val PointToJs(const WebPoint& point) {
 }
 
 // {kind, address, last, value, register, registerValue} from the page; the last four may be null.
-DebugPoint PointFromJs(const val& spec) {
-  const auto number = [&](const char* name) { return static_cast<uint16_t>(spec[name].as<int>()); };
-  const auto given = [&](const char* name) { return !spec[name].isNull() && !spec[name].isUndefined(); };
+DebugPoint PointFromJs(const val& fields) {
+  const auto number = [&](const char* name) { return static_cast<uint16_t>(fields[name].as<int>()); };
+  const auto given = [&](const char* name) { return !fields[name].isNull() && !fields[name].isUndefined(); };
   DebugPoint point;
-  point.kind = static_cast<WatchKind>(spec["kind"].as<int>());
+  point.kind = static_cast<WatchKind>(fields["kind"].as<int>());
   point.address = number("address");
   point.last = given("last") ? number("last") : point.address;
   if (given("value")) point.value = number("value");
   if (given("register"))
-    point.when = RegisterCondition{static_cast<uint8_t>(spec["register"].as<int>()), number("registerValue")};
+    point.when =
+        RegisterCondition{static_cast<uint8_t>(fields["register"].as<int>()), number("registerValue")};
   return point;
 }
 
@@ -277,9 +278,9 @@ val Command(const std::string& name, int address) {
 }
 
 // {id} of the new point, or {id: 0, problem} when the debugger refuses it.
-val AddPoint(const val& spec) {
+val AddPoint(const val& fields) {
   std::string problem;
-  const int id = Session().AddPoint(PointFromJs(spec), problem);
+  const int id = Session().AddPoint(PointFromJs(fields), problem);
   val out = val::object();
   out.set("id", id);
   if (id == 0) out.set("problem", problem);

@@ -135,6 +135,30 @@ struct ResultFlags {
 
 inline constexpr uint16_t StResultBits = StCompareBits | StCarryBits | StOddParity;
 
+// The result flags as ST's bits, with one multiply: the four bytes as one number (compare bits
+// 5-7, OP bit 8, C bit 16, OV bit 24) times a sum of four shifts puts each flag at its ST bit plus
+// 32, and no other product of a set bit with a shift lands in bits 42-47 or carries into them.
+constexpr uint16_t GatherResultFlags(const ResultFlags& f) {
+  const uint64_t packed = f.compare_parity.compare | uint64_t{f.compare_parity.parity} << 8 |
+                          uint64_t{f.carry} << 16 | uint64_t{f.overflow} << 24;
+  constexpr uint64_t Shifts = uint64_t{1} << 40 | uint64_t{1} << 34 | uint64_t{1} << 28 | uint64_t{1} << 19;
+  return static_cast<uint16_t>((packed * Shifts >> 32) & StResultBits);
+}
+
+// The same, a shift per flag, for every value the flags can hold.
+constexpr bool GatherMatchesShifts() {
+  for (unsigned bits = 0; bits < 64; ++bits) {
+    const ResultFlags f{{static_cast<uint8_t>((bits & 7) << 5), static_cast<uint8_t>(bits >> 3 & 1)},
+                        static_cast<uint8_t>(bits >> 4 & 1),
+                        static_cast<uint8_t>(bits >> 5 & 1)};
+    const unsigned shifted =
+        f.compare_parity.compare << 8 | f.carry << 12 | f.overflow << 11 | f.compare_parity.parity << 10;
+    if (GatherResultFlags(f) != shifted) return false;
+  }
+  return true;
+}
+static_assert(GatherMatchesShifts());
+
 constexpr uint8_t CompareByte(uint16_t st_bits) { return static_cast<uint8_t>(st_bits >> 8); }
 
 // The flag rules as tables, filled at compile time: every word result's compare bits, and every
@@ -236,9 +260,7 @@ struct Cpu : CpuRegisters {
 
   // ST with the result flags in it: what STST stores and a context switch saves.
   uint16_t Status() const {
-    const ResultFlags& f = result_flags;
-    return static_cast<uint16_t>((ST & ~StResultBits) | f.compare_parity.compare << 8 | f.carry << 12 |
-                                 f.overflow << 11 | f.compare_parity.parity << 10);
+    return static_cast<uint16_t>((ST & ~StResultBits) | GatherResultFlags(result_flags));
   }
   // ST as RTWP loads it.
   void LoadStatus(uint16_t st) {

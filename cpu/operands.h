@@ -54,6 +54,8 @@ struct OnChipRegisters {
   uint8_t ReadByteOf(unsigned n) const { return ByteOf(regs, 2 * n + (wp & 1)); }
   void WriteByteOf(unsigned n, uint8_t value) const { ByteOf(regs, 2 * n + (wp & 1)) = value; }
   uint16_t ReadMemoryWord(uint16_t address) const { return cpu.bus.ReadWord(address); }
+  // The same read for a word that usually lies in the ROM image (a BLWP vector): that is tried first.
+  uint16_t ReadVectorWord(uint16_t address) const { return cpu.bus.FetchInstructionWord(address); }
   void WriteMemoryWord(uint16_t address, uint16_t value) const { cpu.bus.WriteWord(address, value); }
   uint8_t ReadMemoryByte(uint16_t address) const { return cpu.bus.ReadByte(address); }
   void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
@@ -79,6 +81,7 @@ struct BusWorkspace {
   uint8_t ReadByteOf(unsigned n) const { return cpu.bus.ReadByte(Address(n)); }
   void WriteByteOf(unsigned n, uint8_t value) const { cpu.bus.WriteByte(Address(n), value); }
   uint16_t ReadMemoryWord(uint16_t address) const { return cpu.bus.ReadWord(address); }
+  uint16_t ReadVectorWord(uint16_t address) const { return ReadMemoryWord(address); }
   void WriteMemoryWord(uint16_t address, uint16_t value) const { cpu.bus.WriteWord(address, value); }
   uint8_t ReadMemoryByte(uint16_t address) const { return cpu.bus.ReadByte(address); }
   void WriteMemoryByte(uint16_t address, uint8_t value) const { cpu.bus.WriteByte(address, value); }
@@ -107,6 +110,7 @@ struct ObservedWorkspace {
     WriteByteAt(Address(n), value, static_cast<int8_t>(n));
   }
   uint16_t ReadMemoryWord(uint16_t address) const { return ReadWordAt(address, Memory); }
+  uint16_t ReadVectorWord(uint16_t address) const { return ReadMemoryWord(address); }
   void WriteMemoryWord(uint16_t address, uint16_t value) const { WriteWordAt(address, value, Memory); }
   uint8_t ReadMemoryByte(uint16_t address) const { return ReadByteAt(address, Memory); }
   void WriteMemoryByte(uint16_t address, uint8_t value) const { WriteByteAt(address, value, Memory); }

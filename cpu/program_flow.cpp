@@ -156,8 +156,8 @@ struct BranchAndLoadWorkspace {
   template <unsigned Ts>
   static uint16_t Apply(const auto& ws, unsigned ir) {
     const uint16_t vector = EffectiveAddress<Ts>(ws, ir & 15, 2);
-    SwitchContext(ws, ws.ReadMemoryWord(vector), ws.ProgramCounter(), [](const auto&) {});
-    return ws.ReadMemoryWord(static_cast<uint16_t>(vector + 2));
+    SwitchContext(ws, ws.ReadVectorWord(vector), ws.ProgramCounter(), [](const auto&) {});
+    return ws.ReadVectorWord(static_cast<uint16_t>(vector + 2));
   }
 };
 

@@ -1,5 +1,6 @@
-// Emulated instructions per second on a realistic mix and on one with calls (no rendering), and the headless
-// runner end to end on a ROM that polls the status every frame.
+// Emulated instructions per second on a realistic mix and on one with calls (no rendering), the mix
+// hosted as the Linux program hosts it, and the headless runner end to end on a ROM that polls the
+// status every frame.
 //
 // Host instructions per emulated instruction, repeatable on a noisy machine:
 //   bash bench/count_host_instructions.sh build/default
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <span>
+#include <thread>
 
 #include "bench/instruction_mix.h"
+#include "host/common/frame_pacer.h"
 #include "machine/machine.h"
 #include "runner/headless_run.h"
 
@@ -42,6 +45,43 @@ BENCHMARK(InstructionMixThroughput)->Unit(benchmark::kMillisecond);
 // The mix with a subroutine call and a context switch per pass.
 void CallMixThroughput(benchmark::State& state) { MixThroughput(state, CallMix); }
 BENCHMARK(CallMixThroughput)->Unit(benchmark::kMillisecond);
+
+// The mix hosted as the Linux program hosts it at unlimited speed, which gives up the time slice
+// whenever it hears of lines: arg 1 hears every scanline (as it did before, and as the Windows
+// program does), arg 0 hears the lines once per stretch the machine runs on.
+class DesktopHost final : public MachineHost {
+ public:
+  explicit DesktopHost(bool each_line) : each_line_(each_line) {
+    pacer_.SetSpeed(host::FramePacer::Unlimited);
+  }
+  void ReportMessage(const char*) override {}
+  void PresentFrame(const uint16_t*) override {}
+  void YieldTimeSlice() override { ScanlinesPassed(1); }
+  bool YieldsEachScanline() const override { return each_line_; }
+  bool CountsScanlines() const override { return true; }
+  void ScanlinesPassed(int count) override {
+    if (!pacer_.LinesDone(count)) std::this_thread::yield();
+  }
+
+ private:
+  bool each_line_;
+  host::FramePacer pacer_;
+};
+
+void DesktopUnlimited(benchmark::State& state) {
+  const auto machine = MachineWith(InstructionMix);
+  DesktopHost host(state.range(0) != 0);
+  machine->SetHost(&host);
+  RunControl control;
+  constexpr uint64_t Batch = 1'000'000;
+  for (auto _ : state) {
+    control.instruction_limit += Batch;
+    machine->Run(control);
+  }
+  machine->SetHost(nullptr);
+  state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
+}
+BENCHMARK(DesktopUnlimited)->ArgName("each_line")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void RunnerSixtyFrames(benchmark::State& state) {
   runner::RunOptions options;

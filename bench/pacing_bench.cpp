@@ -21,6 +21,9 @@ class PacedHost final : public MachineHost {
   void ReportMessage(const char*) override {}
   void PresentFrame(const uint16_t*) override {}
   void YieldTimeSlice() override { (void)pacer.LineDone(); }
+  bool YieldsEachScanline() const override { return false; }
+  bool CountsScanlines() const override { return true; }
+  void ScanlinesPassed(int count) override { (void)pacer.LinesDone(count); }
   host::FramePacer pacer;
 };
 

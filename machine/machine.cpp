@@ -81,6 +81,19 @@ void Machine::RaiseVerticalBlank() {
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }
 
+namespace {
+
+// What the host hears of the scanlines: a call at each, one at the end of each stretch, or nothing.
+enum class LineCalls : uint8_t { None, EachStretch, EachLine };
+
+LineCalls LineCallsOf(const MachineHost* host) {
+  if (host == nullptr) return LineCalls::None;
+  if (host->YieldsEachScanline()) return LineCalls::EachLine;
+  return host->CountsScanlines() ? LineCalls::EachStretch : LineCalls::None;
+}
+
+}  // namespace
+
 // One loop for plain and observed runs: the plain one runs decoded ROM words, the observed one
 // every instruction on the general path, so the observer sees PC and IR before each. Within a group
 // the instruction path touches no run counters but the group's own; the run's counters and the
@@ -101,13 +114,15 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   cpu.BeginInstructions();
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
-  const bool yields = host_ != nullptr && host_->YieldsEachScanline();
+  const LineCalls line_calls = LineCallsOf(host_);
   uint64_t executed = 0;
   int position = timing.line_position;
   while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None &&
          executed < budget) {
     const bool held = cpu.bus.Vdp.FramePending != 0;
-    const int lines = yields ? 1 : held ? LinesPerFrame : LinesUntilVerticalBlank();
+    const int lines = line_calls == LineCalls::EachLine ? 1
+                      : held                            ? LinesPerFrame
+                                                        : LinesUntilVerticalBlank();
     const int size =
         static_cast<int>(std::min<uint64_t>(lines * InstructionsPerLine - position, budget - executed));
     group.left = size;
@@ -130,7 +145,7 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
       frame = TickScanline();
     }
     if (frame && ++control.frames >= control.frame_limit) break;
-    if (yields) host_->YieldTimeSlice();
+    if (line_calls != LineCalls::None) host_->ScanlinesPassed(crossed);
   }
   group.stop_request = nullptr;
   cpu.EndInstructions();

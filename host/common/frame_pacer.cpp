@@ -33,6 +33,7 @@ void FramePacer::Resume() {
 }
 
 bool FramePacer::FrameDone() {
+  ++frames_done_;
   const int index = SpeedIndex();
   if (index == Unlimited) {
     scheduled_index_ = -1;

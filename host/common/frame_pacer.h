@@ -33,12 +33,21 @@ class FramePacer {
   void SetSpeed(int index) { speed_index_.store(index, std::memory_order_relaxed); }
   int SpeedIndex() const { return speed_index_.load(std::memory_order_relaxed); }
 
-  // Emulation thread, once per scanline: false when unlimited, so the caller may yield instead.
-  bool LineDone() {
-    if (++lines_ < LinesPerFrame) return SpeedIndex() != Unlimited;
-    lines_ = 0;
-    return FrameDone();
+  // Emulation thread, after `count` scanlines (one at a time, or a stretch of up to a few frames):
+  // false when unlimited, so the caller may yield instead. Paces at each frame's worth of lines.
+  bool LinesDone(int count) {
+    lines_ += count;
+    bool paced = SpeedIndex() != Unlimited;
+    while (lines_ >= LinesPerFrame) {
+      lines_ -= LinesPerFrame;
+      paced = FrameDone();
+    }
+    return paced;
   }
+  bool LineDone() { return LinesDone(1); }
+
+  // Emulation thread: the frames' worth of lines paced so far (a paced speed's schedule counts them).
+  uint64_t FramesDone() const { return frames_done_; }
 
   // Any thread: a sleeping emulation thread wakes at once, and no later frame waits until Resume.
   void Interrupt();
@@ -64,6 +73,7 @@ class FramePacer {
   std::atomic<int> speed_index_{RealTime};
   // Emulation thread only.
   int lines_ = 0;
+  uint64_t frames_done_ = 0;
   int scheduled_index_ = -1;  // the speed the schedule was made for; -1: none yet
   Clock::time_point schedule_start_;
   uint64_t scheduled_frames_ = 0;

@@ -67,6 +67,9 @@ class EmulationThread : public QObject, private MachineHost, public host::Thread
   void ReportMessage(const char* text) override;
   void PresentFrame(const uint16_t* frame) override;
   void YieldTimeSlice() override;
+  bool YieldsEachScanline() const override { return false; }
+  bool CountsScanlines() const override { return true; }
+  void ScanlinesPassed(int count) override;
   void WakeGuiThread();
 
   // GUI thread.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tivaloren::host {
 namespace {
@@ -35,6 +36,28 @@ TEST(FramePacerTest, LineDoneTellsWhetherTheRunIsPaced) {
   for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_FALSE(pacer.LineDone());
   pacer.SetSpeed(FramePacer::SpeedCount - 2);
   for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_TRUE(pacer.LineDone());
+}
+
+// The desktop program hands the lines over in stretches of any length: a frame's worth is paced
+// exactly once, whether it came a line at a time, across a stretch's end or inside one stretch.
+TEST(FramePacerTest, StretchesOfLinesPaceEachFrameOnce) {
+  const std::vector<int> cases[] = {
+      {1, LinesPerFrame - 1},
+      {LinesPerFrame},
+      {100, 100, 100, 100, 124},
+      {LinesPerFrame - 1, 2, LinesPerFrame - 1},
+      {2 * LinesPerFrame + 5, LinesPerFrame - 5},
+  };
+  for (const std::vector<int>& stretches : cases) {
+    FramePacer pacer;
+    pacer.SetSpeed(FramePacer::SpeedCount - 2);  // the fastest paced speed: short sleeps
+    int lines = 0;
+    for (const int count : stretches) {
+      EXPECT_TRUE(pacer.LinesDone(count));
+      lines += count;
+      EXPECT_EQ(pacer.FramesDone(), static_cast<uint64_t>(lines / LinesPerFrame)) << lines;
+    }
+  }
 }
 
 }  // namespace

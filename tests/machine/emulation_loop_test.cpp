@@ -99,7 +99,11 @@ TEST_F(EmulationLoopTest, StopRequestEndsTheRun) {
 // of a line.
 TEST_F(EmulationLoopTest, HostWithoutScanlineYieldsSeesTheSameTiming) {
   class QuietHost : public RecordingHost {
+   public:
     bool YieldsEachScanline() const override { return false; }
+    bool CountsScanlines() const override { return true; }
+    void ScanlinesPassed(int count) override { lines_passed += count; }
+    int lines_passed = 0;
   };
   const std::initializer_list<uint16_t> program = {
       0xD020, 0x8802,  // 4000 LOOP  MOVB @>8802,R0
@@ -133,6 +137,7 @@ TEST_F(EmulationLoopTest, HostWithoutScanlineYieldsSeesTheSameTiming) {
   EXPECT_EQ(quiet_host.frames_presented, host.frames_presented);
   EXPECT_GT(host.frames_presented, 15);
   EXPECT_EQ(quiet_host.yields, 0);
+  EXPECT_EQ(quiet_host.lines_passed, host.yields);  // the desktop program paces on these
   quiet.SetHost(nullptr);
 }
 

@@ -47,8 +47,8 @@ void CallMixThroughput(benchmark::State& state) { MixThroughput(state, CallMix);
 BENCHMARK(CallMixThroughput)->Unit(benchmark::kMillisecond);
 
 // The mix hosted as the Linux program hosts it at unlimited speed, which gives up the time slice
-// whenever it hears of lines: arg 1 hears every scanline (as it did before, and as the Windows
-// program does), arg 0 hears the lines once per stretch the machine runs on.
+// once per frame's worth of lines: arg 1 hears every scanline (as its debugger's runs do), arg 0
+// hears the lines once per stretch the machine runs on (its plain runs).
 class DesktopHost final : public MachineHost {
  public:
   explicit DesktopHost(bool each_line) : each_line_(each_line) {
@@ -60,7 +60,7 @@ class DesktopHost final : public MachineHost {
   bool YieldsEachScanline() const override { return each_line_; }
   bool CountsScanlines() const override { return true; }
   void ScanlinesPassed(int count) override {
-    if (!pacer_.LinesDone(count)) std::this_thread::yield();
+    if (pacer_.LinesDone(count)) std::this_thread::yield();
   }
 
  private:

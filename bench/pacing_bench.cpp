@@ -20,7 +20,7 @@ class PacedHost final : public MachineHost {
  public:
   void ReportMessage(const char*) override {}
   void PresentFrame(const uint16_t*) override {}
-  void YieldTimeSlice() override { (void)pacer.LineDone(); }
+  void YieldTimeSlice() override { (void)pacer.LinesDone(1); }
   bool YieldsEachScanline() const override { return false; }
   bool CountsScanlines() const override { return true; }
   void ScanlinesPassed(int count) override { (void)pacer.LinesDone(count); }

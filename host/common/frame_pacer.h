@@ -34,17 +34,17 @@ class FramePacer {
   int SpeedIndex() const { return speed_index_.load(std::memory_order_relaxed); }
 
   // Emulation thread, after `count` scanlines (one at a time, or a stretch of up to a few frames):
-  // false when unlimited, so the caller may yield instead. Paces at each frame's worth of lines.
+  // sleeps at each frame's worth of lines at a paced speed. True when a frame's worth ended at
+  // unlimited speed, so the caller gives up its time slice once a frame instead of sleeping.
   bool LinesDone(int count) {
     lines_ += count;
-    bool paced = SpeedIndex() != Unlimited;
+    bool unpaced = false;
     while (lines_ >= LinesPerFrame) {
       lines_ -= LinesPerFrame;
-      paced = FrameDone();
+      unpaced = !FrameDone();
     }
-    return paced;
+    return unpaced;
   }
-  bool LineDone() { return LinesDone(1); }
 
   // Emulation thread: the frames' worth of lines paced so far (a paced speed's schedule counts them).
   uint64_t FramesDone() const { return frames_done_; }

@@ -91,13 +91,13 @@ bool EmulationThread::TakeMachineCopy(Machine& copy) {
   return true;
 }
 
-// Paced speeds sleep once per frame's worth of lines; unlimited gives up the time slice instead. A
-// plain run calls once per stretch of lines (at most a frame); the debugger, which runs an
-// instruction at a time, once per line.
+// Paced speeds sleep once per frame's worth of lines; unlimited gives up the time slice there
+// instead. A plain run calls once per stretch of lines (at most a frame); the debugger, which runs
+// an instruction at a time, once per line.
 void EmulationThread::YieldTimeSlice() { ScanlinesPassed(1); }
 
 void EmulationThread::ScanlinesPassed(int count) {
-  if (!pacer_.LinesDone(count)) std::this_thread::yield();
+  if (pacer_.LinesDone(count)) std::this_thread::yield();
 }
 
 // Nothing is allocated: the counter of the eventfd is the message.

@@ -29,13 +29,15 @@ TEST(FramePacerTest, SpeedNamesOfTheCommandLine) {
   for (const auto& [text, index] : cases) EXPECT_EQ(FramePacer::SpeedIndexOf(text), index) << text;
 }
 
-// Unlimited never waits; a paced frame reports that it paced.
-TEST(FramePacerTest, LineDoneTellsWhetherTheRunIsPaced) {
+// Unlimited never waits and asks for a yield at each frame's worth of lines; a paced speed sleeps
+// there instead.
+TEST(FramePacerTest, UnlimitedAsksForAYieldOncePerFrame) {
   FramePacer pacer;
   pacer.SetSpeed(FramePacer::Unlimited);
-  for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_FALSE(pacer.LineDone());
+  for (int line = 1; line <= 3 * LinesPerFrame; ++line)
+    ASSERT_EQ(pacer.LinesDone(1), line % LinesPerFrame == 0) << line;
   pacer.SetSpeed(FramePacer::SpeedCount - 2);
-  for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_TRUE(pacer.LineDone());
+  for (int line = 0; line < 3 * LinesPerFrame; ++line) ASSERT_FALSE(pacer.LinesDone(1));
 }
 
 // The desktop program hands the lines over in stretches of any length: a frame's worth is paced
@@ -53,7 +55,7 @@ TEST(FramePacerTest, StretchesOfLinesPaceEachFrameOnce) {
     pacer.SetSpeed(FramePacer::SpeedCount - 2);  // the fastest paced speed: short sleeps
     int lines = 0;
     for (const int count : stretches) {
-      EXPECT_TRUE(pacer.LinesDone(count));
+      EXPECT_FALSE(pacer.LinesDone(count));
       lines += count;
       EXPECT_EQ(pacer.FramesDone(), static_cast<uint64_t>(lines / LinesPerFrame)) << lines;
     }

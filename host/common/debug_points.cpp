@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/common/address_entry.h"
+#include "host/common/point_entry.h"
 
 namespace tivaloren::host {
 
@@ -23,14 +23,20 @@ int DebugPointList::BreakpointAt(uint16_t address) const {
 void DebugPointList::FollowLabels(const SymbolTable& symbols) {
   for (SessionPoint& point : points_) {
     if (point.label_text.empty()) continue;
-    const AddressEntry entry = ReadAddress(point.label_text, symbols);
-    if (entry.ok) point.address = entry.address;
+    const PointPlace place = ReadPointPlace(point.kind, point.label_text, symbols);
+    if (!place.ok) continue;
+    point.address = place.first;
+    point.last = place.last;
   }
 }
 
 void DebugPointList::AddTo(Debugger& debugger) const {
   for (const SessionPoint& point : points_) {
-    const int id = debugger.Add(point.kind, point.address);
+    const int id = debugger.Add(DebugPoint{.kind = point.kind,
+                                           .address = point.address,
+                                           .last = point.last,
+                                           .value = point.value,
+                                           .when = point.when});
     if (!point.enabled) debugger.SetEnabled(id, false);
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ namespace tivaloren::host {
 struct SessionPoint {
   WatchKind kind = WatchKind::Breakpoint;
   uint16_t address = 0;
-  std::string label_text;  // re-read against each new symbol table; empty: kept by address
+  std::string label_text;  // where, as typed: re-read against each new symbol table; empty: kept by address
   bool enabled = true;
+  uint16_t last = address;  // a range's last address
+  std::optional<uint16_t> value = std::nullopt;
+  std::optional<RegisterCondition> when = std::nullopt;
 };
 
 class DebugPointList {

@@ -1,6 +1,6 @@
 #include "host/common/machine_session.h"
 
-#include "host/common/address_entry.h"
+#include "host/common/point_entry.h"
 
 namespace tivaloren::host {
 
@@ -203,10 +203,20 @@ void MachineSession::ChangePoints(const std::function<void()>& change) {
   if (was_running) Resume();
 }
 
-std::string MachineSession::AddPoint(WatchKind kind, const std::string& text) {
-  const AddressEntry entry = ReadAddress(text, symbols_);
+std::string MachineSession::AddPoint(WatchKind kind, const std::string& where, const std::string& value,
+                                     const std::string& condition) {
+  const PointEntry entry = ReadPointEntry(kind, where, value, condition, symbols_);
   if (!entry.ok) return entry.problem;
-  ChangePoints([&] { points_.Add({kind, entry.address, entry.names_a_label ? text : std::string(), true}); });
+  const DebugPoint& point = entry.point;
+  ChangePoints([&] {
+    points_.Add({.kind = kind,
+                 .address = point.address,
+                 .label_text = entry.names_a_label ? where : std::string(),
+                 .enabled = true,
+                 .last = point.last,
+                 .value = point.value,
+                 .when = point.when});
+  });
   return {};
 }
 
@@ -215,7 +225,8 @@ void MachineSession::AddPointAt(WatchKind kind, uint16_t address) {
   const bool cpu_address = kind == WatchKind::Breakpoint || kind == WatchKind::DataRead ||
                            kind == WatchKind::DataWrite || kind == WatchKind::DataAccess;
   const std::string* name = cpu_address ? symbols_.NameOf(address) : nullptr;
-  ChangePoints([&] { points_.Add({kind, address, name != nullptr ? *name : std::string(), true}); });
+  SessionPoint point{.kind = kind, .address = address, .label_text = name != nullptr ? *name : std::string()};
+  ChangePoints([&] { points_.Add(std::move(point)); });
 }
 
 void MachineSession::SetPointEnabled(size_t index, bool enabled) {

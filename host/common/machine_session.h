@@ -89,7 +89,10 @@ class MachineSession {
   // Debug points, in every state; a running machine pauses for the change and runs on. The text
   // is an address as ReadAddress takes it; the result is its problem, or an empty string.
   const std::vector<SessionPoint>& Points() const { return points_.Points(); }
-  std::string AddPoint(WatchKind kind, const std::string& text);
+  // Where, as typed (an address, a range, a register); an access's value and a register condition
+  // may be empty. Returns why the point cannot be set, or empty once it is.
+  std::string AddPoint(WatchKind kind, const std::string& where, const std::string& value = {},
+                       const std::string& condition = {});
   void AddPointAt(WatchKind kind, uint16_t address);
   void SetPointEnabled(size_t index, bool enabled);
   void DeletePoint(size_t index);

@@ -320,6 +320,35 @@ class DebuggerWindowTest : public QObject {
     QVERIFY(Press(debugger, Qt::Key_Pause));
   }
 
+  // A range, a value and a register condition typed in the list reach the debugger: the backdrop
+  // write (04 to VDP register 7, with R0 = 8704) matches all three; a value it never writes pauses
+  // nothing.
+  void rangeValueAndConditionFromTheList() {
+    DebuggerWindow* debugger = PausedAtStart();
+    QVERIFY(debugger != nullptr);
+    PointListView* points = debugger->Points();
+    points->KindField()->setCurrentText(PointListView::KindText(WatchKind::VdpRegisterWrite));
+    points->AddressField()->setText(QStringLiteral("0..7"));
+    points->ValueField()->setText(QStringLiteral("05"));
+    points->AddButton()->click();
+    QCOMPARE(points->Table()->item(0, 1)->text(), QStringLiteral("0000-0007"));
+    QCOMPARE(points->Table()->item(0, 2)->text(), QStringLiteral("= 0005"));
+    QTest::keyClick(debugger, Qt::Key_F5);
+    QTest::qWait(200);
+    QVERIFY(debugger->Busy());
+    QVERIFY(Press(debugger, Qt::Key_Pause));
+    points->Table()->setCurrentCell(0, 0);
+    points->DeleteButton()->click();
+    points->ValueField()->setText(QStringLiteral("04"));
+    points->ConditionField()->setText(QStringLiteral("R0=8704"));
+    points->AddButton()->click();
+    QVERIFY2(points->Problem()->text().isEmpty(), qPrintable(points->Problem()->text()));
+    QCOMPARE(debugger->Session().Points().size(), size_t{1});
+    debugger->Registers()->item(RegisterView::PcRow, 0)->setText(QStringLiteral("4000"));
+    QVERIFY(Press(debugger, Qt::Key_F5));
+    QCOMPARE(RegisterText(debugger, RegisterView::PcRow), QStringLiteral("400E"));
+  }
+
   // On an 800x600 screen: every command on the toolbar in view, and the VDP page does not make the
   // window grow.
   void fitsAnEightHundredBySixHundredScreen() {

@@ -1,6 +1,7 @@
-// The breakpoints and watchpoints: each listed with a box to enable it, added by kind and address
-// (hex, a label or an expression such as LOOP+4; what is wrong with a bad one is said below the
-// field), deleted by selection.
+// The breakpoints and watchpoints: each listed with a box to enable it, added by kind, where (an
+// address in hex, a label or an expression such as LOOP+4, a range LOOP..LOOP+7, a register R3),
+// the value an access must have and a register condition (R3=0005), both optional; what is wrong
+// with a bad one is said below the fields. Deleted by selection.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +28,8 @@ class PointListView : public QWidget {
 
   QComboBox* KindField() const { return kind_; }
   QLineEdit* AddressField() const { return address_; }
+  QLineEdit* ValueField() const { return value_; }
+  QLineEdit* ConditionField() const { return condition_; }
   QPushButton* AddButton() const { return add_; }
   QPushButton* DeleteButton() const { return delete_; }
   QTableWidget* Table() const { return table_; }
@@ -41,6 +44,8 @@ class PointListView : public QWidget {
   QTableWidget* table_;
   QComboBox* kind_;
   QLineEdit* address_;
+  QLineEdit* value_;
+  QLineEdit* condition_;
   QPushButton* add_;
   QPushButton* delete_;
   QLabel* problem_;

@@ -31,10 +31,13 @@ struct DecodedWord {
   uint16_t ir;
   uint8_t source_register;       // bits 3-0
   uint8_t destination_register;  // bits 9-6
-  // The extension words; for a jump, its target and 1 if that is a decoded word; for a shift, its
-  // count field (0: the count is in R0).
+  // The extension words; for a jump, its target and how many decoded words on from this one the
+  // target's lies (JumpTargetNotDecoded if it lies outside them); for a shift, its count field (0:
+  // the count is in R0).
   uint16_t operands[2];
 };
+
+inline constexpr uint16_t JumpTargetNotDecoded = 0x8000;  // no distance a jump can have
 
 // ST bits.
 inline constexpr uint16_t StLogicalGreater = 0x8000;     // L>
@@ -80,7 +83,9 @@ class AccessObserver : public VdpPortObserver {
 };
 
 // Decoded ROM words know one addressing mode more than the instruction word: a symbolic operand
-// (mode 2, register 0) whose address lies in the on-chip RAM, resolved when the word is decoded.
+// (mode 2, register 0) whose address lies in the on-chip RAM, resolved when the word is decoded. A
+// form that takes only its operand's address (B, BL, BLWP, X, XOP) takes this mode instead for a
+// symbolic address that lies in the ROM image with the word after it (a BLWP reads its vector there).
 inline constexpr unsigned SymbolicOnChip = 4;
 inline constexpr unsigned DecodedModes = 5;
 
@@ -89,11 +94,13 @@ inline constexpr uint8_t ResolveJump = 1;
 inline constexpr uint8_t ResolveSymbolicSource = 2;       // the first extension word
 inline constexpr uint8_t ResolveSymbolicDestination = 4;  // the extension word after the source's
 inline constexpr uint8_t ResolveShiftCount = 8;
+inline constexpr uint8_t ResolveSymbolicAddress = 16;  // of a form that takes only the address
 
 // The dispatch tables never change once built: one pair per process, shared by every CPU.
 struct DispatchTables {
-  InstructionHandler checking[65536];
+  // The direct table first: a context switch into an on-chip workspace picks it with no offset.
   InstructionHandler direct[65536];
+  InstructionHandler checking[65536];
   InstructionHandler observed[65536];
   // For words in the ROM image: the handler of the decoded word.
   DecodedHandler decoded[65536];

@@ -29,7 +29,8 @@ const DecodedWord* RunOnGeneralPath(const DecodedWord& word, Cpu& cpu) {
 }
 
 // What decoding the word resolves: a jump's target, a shift's count field, and symbolic operands
-// (mode 2, register 0) of a form with a general source, whose address is constant.
+// (mode 2, register 0) of a form with a general source, whose address is constant (of a form that
+// takes only the address, where it lies: see SymbolicOnChip).
 uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
   using enum InstructionFormat;
   if (info.format == Jump) return ResolveJump;
@@ -38,7 +39,8 @@ uint8_t ResolveBits(const InstructionInfo& info, uint16_t w) {
   const bool general_source = two_operand || info.format == SingleOperand || info.format == RegisterSource ||
                               info.format == Xop || info.format == CruMultiple;
   if (!general_source || info.handler.DecodedFor(w) == nullptr) return 0;
-  uint8_t bits = (w & 0x3F) == 0x20 ? ResolveSymbolicSource : 0;
+  const uint8_t source_bit = info.takes_address_only ? ResolveSymbolicAddress : ResolveSymbolicSource;
+  uint8_t bits = (w & 0x3F) == 0x20 ? source_bit : 0;
   if (two_operand && (w & 0xFC0) == 0x800) bits |= ResolveSymbolicDestination;
   return bits;
 }
@@ -92,13 +94,17 @@ const DecodedWord* WriteWordAndHandOver(const DecodedWord& word, const DecodedWo
   return HandOver(word, next, cpu);
 }
 
-// A symbolic operand whose address lies in the on-chip RAM reaches that word directly.
+// A symbolic operand whose address lies in the on-chip RAM reaches that word directly; the address
+// of a form that takes only the address is taken as it is when it lies in the ROM image with the
+// word after it.
 DecodedHandler WithSymbolicOperandsResolved(uint16_t ir, uint8_t resolve, const uint16_t* extension_words) {
-  const bool source_on_chip = (resolve & ResolveSymbolicSource) && InLowOnChipWindow(extension_words[0]);
+  const bool address_in_rom = (extension_words[0] & 0xFFFEu) - RomBase < RomImageSize - 2;
+  const bool source_resolved = ((resolve & ResolveSymbolicSource) && InLowOnChipWindow(extension_words[0])) ||
+                               ((resolve & ResolveSymbolicAddress) && address_in_rom);
   const bool source_takes_word = ((ir >> 4) & 3) == 2;  // symbolic or indexed: it comes first
   const uint16_t destination = extension_words[source_takes_word ? 1 : 0];
   const bool destination_on_chip = (resolve & ResolveSymbolicDestination) && InLowOnChipWindow(destination);
-  return FindInstruction(ir)->handler.DecodedFor(ir, source_on_chip, destination_on_chip);
+  return FindInstruction(ir)->handler.DecodedFor(ir, source_resolved, destination_on_chip);
 }
 
 // A jump's target is resolved here (a target within the decoded words is handed over directly), and
@@ -114,9 +120,11 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
   word.destination_register = (ir >> 6) & 15;
   const uint8_t resolve = cpu.tables->resolve[ir];
   if (resolve & ResolveJump) {
-    const auto target = static_cast<uint16_t>(RomBase + 2 * (index + 1) + 2 * static_cast<int8_t>(ir & 0xFF));
+    const int distance = 1 + static_cast<int8_t>(ir & 0xFF);  // in words
+    const auto target = static_cast<uint16_t>(RomBase + 2 * (index + distance));
     word.operands[0] = target;
-    word.operands[1] = target - RomBase <= 2 * DecodedRom::Size;
+    word.operands[1] =
+        target - RomBase <= 2 * DecodedRom::Size ? static_cast<uint16_t>(distance) : JumpTargetNotDecoded;
   } else if (resolve & ResolveShiftCount) {
     word.operands[0] = (ir >> 4) & 15;
     word.operands[1] = 0;

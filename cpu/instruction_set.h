@@ -73,11 +73,12 @@ class HandlerChoice {
     return variants ? variants[Variant(word)] : single_;
   }
   // nullptr for a form without handlers for decoded words. A symbolic source or destination whose
-  // address lies in the on-chip RAM takes the variant that reaches that RAM word directly.
-  DecodedHandler DecodedFor(uint16_t word, bool source_on_chip = false,
+  // address lies in the on-chip RAM takes the variant that reaches that RAM word directly (so does
+  // the source of a form that takes only the address, when it lies in the ROM image).
+  DecodedHandler DecodedFor(uint16_t word, bool source_resolved = false,
                             bool destination_on_chip = false) const {
     if (decoded_ == nullptr) return nullptr;
-    const unsigned ts = source_on_chip ? SymbolicOnChip : (word >> 4) & 3;
+    const unsigned ts = source_resolved ? SymbolicOnChip : (word >> 4) & 3;
     const unsigned td = destination_on_chip ? SymbolicOnChip : (word >> 10) & 3;
     switch (count_) {
       case 16:
@@ -114,6 +115,7 @@ struct InstructionInfo {
   uint16_t opcode;  // the lowest instruction word that decodes to it
   InstructionFormat format;
   HandlerChoice handler;
+  bool takes_address_only = false;  // B, BL, BLWP, X, XOP: the operand is neither read nor written
 };
 
 // How many consecutive instruction words, from the opcode up, decode to one instruction.

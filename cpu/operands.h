@@ -178,13 +178,20 @@ template <unsigned Length, typename Body>
   return HandOver(word, &word + Length, cpu);
 }
 
+// A decoded word of a form that takes only its operand's address, whose symbolic operand lies in
+// the ROM image with the word after it (the decoder made sure): a BLWP's vector is read there.
+struct DecodedRomOperandWorkspace : DecodedWorkspace {
+  uint16_t ReadVectorWord(uint16_t address) const { return cpu.bus.RomImage[(address - RomBase) >> 1]; }
+};
+
 // Runs a decoded word that moves PC: body returns the new PC, and the word there is handed over.
 // Such a body writes memory only through the bus or another workspace's view, never holding a
-// write back.
-template <typename Body>
+// write back. Ts is the mode of its general source.
+template <unsigned Ts, typename Body>
 [[gnu::always_inline]] inline const DecodedWord* WithDecodedWorkspaceMovingPc(const DecodedWord& word,
                                                                               Cpu& cpu, Body body) {
   const DecodedWorkspace ws{{cpu, cpu.cached_registers, cpu.cached_wp}, word};
+  if constexpr (Ts == SymbolicOnChip) return HandOverAt(word, body(DecodedRomOperandWorkspace{ws}), cpu);
   return HandOverAt(word, body(ws), cpu);
 }
 

@@ -65,7 +65,9 @@ void Jump(unsigned ir, Cpu& cpu) {
 template <auto Taken>
 const DecodedWord* JumpDecoded(const DecodedWord& word, Cpu& cpu) {
   if (!Taken(cpu)) return HandOver(word, &word + 1, cpu);
-  if (word.operands[1] != 0) return HandOver(word, &word + 1 + static_cast<int8_t>(word.ir & 0xFF), cpu);
+  if (word.operands[1] != JumpTargetNotDecoded) {
+    return HandOver(word, &word + static_cast<int16_t>(word.operands[1]), cpu);
+  }
   cpu.PC = word.operands[0];
   cpu.IR = word.ir;
   return ReturnToGeneralPath(cpu);
@@ -101,12 +103,14 @@ constinit const RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { retur
 
 namespace {
 
-// The forms that move PC: Flow::Apply<Ts>(ws, ir) resolves the general source, does the form's
-// work and returns the new PC. A form with a notice reports it first, with PC past its word.
+// The forms that move PC: Flow::Apply<Ts>(ws, ir, s) resolves the general source (register s,
+// ir's bits 3-0, which a decoded word holds apart), does the form's work and returns the new PC. A form with
+// a notice reports it first, with PC past its word.
 template <typename Flow, unsigned Ts, Path P>
 [[gnu::flatten]] void MovePc(unsigned ir, Cpu& cpu) {
   if constexpr (requires { Flow::Notice; }) cpu.Report(Flow::Notice);
-  WithWorkspaceOn<P, Ts == 2>(cpu, [&cpu, ir](const auto& ws) { cpu.PC = Flow::template Apply<Ts>(ws, ir); });
+  WithWorkspaceOn<P, Ts == 2>(
+      cpu, [&cpu, ir](const auto& ws) { cpu.PC = Flow::template Apply<Ts>(ws, ir, ir & 15); });
 }
 
 template <typename Flow, unsigned Ts>
@@ -116,8 +120,9 @@ template <typename Flow, unsigned Ts>
     cpu.IR = word.ir;
     cpu.Report(Flow::Notice);
   }
-  return WithDecodedWorkspaceMovingPc(
-      word, cpu, [&word](const auto& ws) { return Flow::template Apply<Ts>(ws, word.ir); });
+  return WithDecodedWorkspaceMovingPc<Ts>(word, cpu, [&word](const auto& ws) {
+    return Flow::template Apply<Ts>(ws, word.ir, word.source_register);
+  });
 }
 
 template <typename Flow>
@@ -135,8 +140,8 @@ constexpr SourceHandlers MovePcVariants() {
 // The word at the operand's address is not read.
 struct Branch {
   template <unsigned Ts>
-  static uint16_t Apply(const auto& ws, unsigned ir) {
-    return EffectiveAddress<Ts>(ws, ir & 15, 2);
+  static uint16_t Apply(const auto& ws, unsigned, unsigned s) {
+    return EffectiveAddress<Ts>(ws, s, 2);
   }
 };
 
@@ -144,8 +149,8 @@ struct Branch {
 // overwrites it.
 struct BranchAndLink {
   template <unsigned Ts>
-  static uint16_t Apply(const auto& ws, unsigned ir) {
-    const uint16_t target = EffectiveAddress<Ts>(ws, ir & 15, 2);
+  static uint16_t Apply(const auto& ws, unsigned, unsigned s) {
+    const uint16_t target = EffectiveAddress<Ts>(ws, s, 2);
     ws.Write(11, ws.ProgramCounter());
     return target;
   }
@@ -154,8 +159,8 @@ struct BranchAndLink {
 // The new PC is read after the saves, so a vector pointing into R13-R15 sees the saved values.
 struct BranchAndLoadWorkspace {
   template <unsigned Ts>
-  static uint16_t Apply(const auto& ws, unsigned ir) {
-    const uint16_t vector = EffectiveAddress<Ts>(ws, ir & 15, 2);
+  static uint16_t Apply(const auto& ws, unsigned, unsigned s) {
+    const uint16_t vector = EffectiveAddress<Ts>(ws, s, 2);
     SwitchContext(ws, ws.ReadVectorWord(vector), ws.ProgramCounter(), [](const auto&) {});
     return ws.ReadVectorWord(static_cast<uint16_t>(vector + 2));
   }
@@ -165,9 +170,9 @@ struct BranchAndLoadWorkspace {
 struct ExtendedOperation {
   static constexpr const char* Notice = "Executing XOP";
   template <unsigned Ts>
-  static uint16_t Apply(const auto& ws, unsigned ir) {
+  static uint16_t Apply(const auto& ws, unsigned ir, unsigned s) {
     Cpu& cpu = ws.cpu;
-    const uint16_t operand = EffectiveAddress<Ts>(ws, ir & 15, 2);
+    const uint16_t operand = EffectiveAddress<Ts>(ws, s, 2);
     const unsigned n = (ir >> 6) & 15;
     cpu.ST |= StXop;
     SwitchContext(ws, ws.ReadMemoryWord(static_cast<uint16_t>(0x0040 + 4 * n)), ws.ProgramCounter(),
@@ -231,7 +236,7 @@ template <unsigned Ts>
 // ST, PC and WP come back in that order.
 struct ReturnWithWorkspacePointer {
   template <unsigned>
-  static uint16_t Apply(const auto& ws, unsigned) {
+  static uint16_t Apply(const auto& ws, unsigned, unsigned) {
     Cpu& cpu = ws.cpu;
     cpu.LoadStatus(ws.Read(15));
     const uint16_t pc = ws.Read(14);

@@ -62,16 +62,19 @@ class DecodedRomTest : public CpuTest {
 // set and compared in place (a whole snapshot per word would take a minute). Stops at the first
 // few differing words. The extension words put symbolic operands outside the on-chip RAM, in it (at
 // odd and even addresses, at the window's last word) and just past it, where decoding resolves them
-// differently, and the destination's word apart from an indexed source's. The last two sets send
+// differently, and the destination's word apart from an indexed source's. The next two sets send
 // branches, calls and context switches into the ROM image, through vectors in the low ROM and in
 // the image whose workspaces lie on chip, off chip and at an odd address: the word there is handed
-// over in the new workspace, or left to the general path.
+// over in the new workspace, or left to the general path. The last puts a vector at the image's
+// last word, whose second word lies past it (decoding must not take it as lying in the image), and
+// one at an odd address in it.
 TEST_F(DecodedRomTest, EveryWordLeavesTheSameStateOnBothPaths) {
   struct ExtensionWords {
     uint16_t first, second;
   };
   const ExtensionWords extension_words[] = {{0x0012, 0xF044}, {0xF011, 0xF0F8}, {0xF0FA, 0x8C00},
-                                            {0xF012, 0x8C00}, {0x4010, 0x0044}, {0x0040, 0x4014}};
+                                            {0xF012, 0x8C00}, {0x4010, 0x0044}, {0x0040, 0x4014},
+                                            {0x7FFF, 0x4015}};
   // Vectors (WP, PC): in the low ROM for BLWP @>0040 and >0044 and for XOP 0 to 15, in the image
   // at >4010 and >4014; the words they lead to increment R3.
   constexpr uint16_t Vectors[] = {0xF0C0, 0x4020, 0x4100, 0x4022, 0xF0A1, 0x4024, 0x8000, 0x4026};

@@ -140,12 +140,14 @@ class MachineSessionTest : public ::testing::Test {
     }
     return session_.State() == SessionState::Paused;
   }
-  // The program in the machine, by its R1 (the machine is paused first when it runs, once it has
-  // had time to start).
+  // The program in the machine, by its R1 (a running machine is paused once it is past its first
+  // instruction, which sets R1; a loaded machine's thread may take a while to start on a busy host).
   uint16_t ProgramMark() {
-    if (session_.State() == SessionState::Running) {
-      std::this_thread::sleep_for(50ms);
+    for (int look = 0; look < 1000 && session_.State() == SessionState::Running; ++look) {
+      std::this_thread::sleep_for(5ms);
       session_.Pause();
+      if (Pc() != 0x4000) break;
+      session_.Continue();
     }
     const Machine* machine = session_.StillMachine();
     return machine == nullptr ? 0 : machine->Register(1);

@@ -398,26 +398,31 @@ PauseEvent Debugger::StepInto() {
   return engine_->RunUntil([](const Machine::LoopStep&) { return true; }, PauseCause::StepDone);
 }
 
-PauseEvent Debugger::StepOver() {
+PauseEvent Debugger::StepOver() { return RunToward(StepOverGoal()); }
+
+PauseEvent Debugger::StepOut() { return RunToward(StepOutGoal()); }
+
+StepGoal Debugger::StepOverGoal() const {
   const uint16_t word = machine_.PeekWord(machine_.cpu.PC);
-  if (!IsCall(word)) return StepInto();
+  if (!IsCall(word)) return {};  // a step into
   const auto next =
       static_cast<uint16_t>(machine_.cpu.PC + 2 * InstructionWordCount(*FindInstruction(word), word));
-  const uint16_t wp = machine_.cpu.WP;
-  return engine_->RunUntil(
-      [this, next, wp](const Machine::LoopStep&) { return machine_.cpu.PC == next && machine_.cpu.WP == wp; },
-      PauseCause::StepDone);
+  return {{{{next, machine_.cpu.WP}}}, 1};
 }
 
-PauseEvent Debugger::StepOut() {
-  const uint16_t wp = machine_.cpu.WP;
-  const uint16_t link = machine_.Register(11);
-  const uint16_t caller_wp = machine_.Register(13);
-  const uint16_t caller_pc = machine_.Register(14);
+StepGoal Debugger::StepOutGoal() const {
+  return {{{{machine_.Register(11), machine_.cpu.WP}, {machine_.Register(14), machine_.Register(13)}}}, 2};
+}
+
+PauseEvent Debugger::RunToward(const StepGoal& goal) {
+  if (goal.count == 0) return StepInto();
   return engine_->RunUntil(
-      [this, wp, link, caller_wp, caller_pc](const Machine::LoopStep&) {
+      [this, &goal](const Machine::LoopStep&) {
         const CpuRegisters& cpu = machine_.cpu;
-        return (cpu.WP == wp && cpu.PC == link) || (cpu.WP == caller_wp && cpu.PC == caller_pc);
+        const auto places = std::span(goal.places).first(goal.count);
+        return std::any_of(places.begin(), places.end(), [&cpu](const StepGoal::Place& place) {
+          return cpu.PC == place.pc && cpu.WP == place.wp;
+        });
       },
       PauseCause::StepDone);
 }

@@ -17,6 +17,7 @@
 // machine; RequestPause may come from any thread.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,17 @@ struct PauseEvent {
   std::string report;
 };
 
+// Where a step over or a step out ends, read from the machine when the step starts: once WP and
+// PC are those of one of its places, or, with no place, after one instruction.
+struct StepGoal {
+  struct Place {
+    uint16_t pc = 0;
+    uint16_t wp = 0;
+  };
+  std::array<Place, 2> places{};
+  size_t count = 0;
+};
+
 struct DebuggerOptions {
   uint64_t snapshot_interval = 20000;  // instructions between the snapshots that step back uses
   size_t max_snapshots = 256;          // the oldest are dropped beyond this
@@ -142,6 +154,12 @@ class Debugger {
   // workspace, a BLWP or XOP routine to PC R14 in workspace R13. It pauses after the instruction
   // that first makes WP and PC either pair (an RT or RTWP in a routine that keeps the convention).
   PauseEvent StepOut();
+  // The same steps in pieces, for a front end that has to keep answering while a routine runs (it
+  // may never return): the goal is read when the step starts, and each RunToward runs on toward it
+  // until the run pauses; a pause request only ends the piece, and the next one goes on.
+  StepGoal StepOverGoal() const;
+  StepGoal StepOutGoal() const;
+  PauseEvent RunToward(const StepGoal& goal);
   PauseEvent RunTo(uint16_t address);
   // Until the next vertical blank has been raised.
   PauseEvent RunFrame();

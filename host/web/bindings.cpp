@@ -118,11 +118,20 @@ PauseEvent& LastPause() {
   return event;
 }
 
-// run_to: an address to run to through the debugger, or -1.
+// What a slice runs to through the debugger: an address, or one of these.
+constexpr int RunOn = -1;
+constexpr int RunStep = -2;  // the step beginStep began
+
 SliceToJs RunLines(double lines, int run_to) {
-  const SliceResult slice =
-      Session().RunLines(static_cast<uint64_t>(lines),
-                         run_to < 0 ? std::nullopt : std::optional<uint16_t>(static_cast<uint16_t>(run_to)));
+  const auto count = static_cast<uint64_t>(lines);
+  SliceResult slice;
+  if (run_to == RunStep) {
+    slice = Session().RunStep(count);
+  } else if (run_to == RunOn) {
+    slice = Session().RunLines(count);
+  } else {
+    slice = Session().RunLines(count, static_cast<uint16_t>(run_to));
+  }
   if (slice.paused) LastPause() = slice.event;
   return {static_cast<double>(slice.instructions), static_cast<double>(slice.frames), slice.paused};
 }
@@ -277,6 +286,13 @@ val Command(const std::string& name, int address) {
   return EventToJs(Session().Command(name, static_cast<uint16_t>(address)));
 }
 
+// Step over or step out: null when the step goes on in the slices of runLines(lines, -2), else the
+// event of the one instruction it was.
+val BeginStep(const std::string& name) {
+  const std::optional<PauseEvent> event = Session().BeginStep(name);
+  return event ? EventToJs(*event) : val::null();
+}
+
 // {id} of the new point, or {id: 0, problem} when the debugger refuses it.
 val AddPoint(const val& fields) {
   std::string problem;
@@ -399,6 +415,7 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("vram", &Vram);
   emscripten::function("vdpView", &VdpView);
   emscripten::function("command", &Command);
+  emscripten::function("beginStep", &BeginStep);
   emscripten::function("addPoint", &AddPoint);
   emscripten::function("setPointEnabled", &SetPointEnabled);
   emscripten::function("deletePoint", &DeletePoint);

@@ -46,50 +46,85 @@ void WebSession::Restart() {
 }
 
 SliceResult WebSession::RunLines(uint64_t lines, std::optional<uint16_t> run_to) {
+  step_.reset();
+  // A load or a restart drops the debugger; the points the page keeps bring it back.
+  if (run_to || !points_.empty()) AttachedDebugger();
+  if (debugger_) {
+    if (run_to)
+      return RunDebugged(
+          lines, [&] { return debugger_->RunTo(*run_to); }, run_to);
+    return RunDebugged(
+        lines, [&] { return debugger_->Continue(); }, run_to);
+  }
   SliceResult result;
   const uint64_t frames_before = frames_shown_;
-  if (run_to) AttachedDebugger();
-  if (!debugger_) {
-    RunControl control;
-    control.instruction_limit = lines * InstructionsPerLine64;
-    const StopReason stop = machine_.Run(control);
-    result.instructions = control.instructions;
-    if (stop == StopReason::EndlessXChain) {
-      result.paused = true;
-      result.event.cause = PauseCause::MachineStop;
-    }
-  } else {
-    const uint64_t position = debugger_->Position();
-    lines_left_ = lines;
-    PauseEvent event = run_to ? debugger_->RunTo(*run_to) : debugger_->Continue();
-    lines_left_ = 0;
-    result.instructions = debugger_->Position() - position;
-    // The slice's own pause request ends it quietly; anything else is a real pause. A slice that
-    // ends on a breakpoint's instruction (or the run's target) pauses there, since the next run
-    // would start past it.
-    const uint16_t pc = machine_.cpu.PC;
-    if (event.cause == PauseCause::PauseRequested && run_to && pc == *run_to) {
-      event.cause = PauseCause::StepDone;
-      event.instruction_address = pc;
-    }
-    if (event.cause == PauseCause::PauseRequested) {
-      for (const DebugPoint& point : debugger_->Points()) {
-        const bool condition_holds =
-            !point.when || machine_.Register(point.when->number) == point.when->value;
-        if (point.enabled && point.kind == WatchKind::Breakpoint && pc >= point.address && pc <= point.last &&
-            condition_holds) {
-          event.cause = PauseCause::Breakpoint;
-          event.point = point;
-          event.address = pc;
-          event.instruction_address = pc;
-          break;
-        }
+  RunControl control;
+  control.instruction_limit = lines * InstructionsPerLine64;
+  const StopReason stop = machine_.Run(control);
+  result.instructions = control.instructions;
+  if (stop == StopReason::EndlessXChain) {
+    result.paused = true;
+    result.event.cause = PauseCause::MachineStop;
+  }
+  result.frames = frames_shown_ - frames_before;
+  return result;
+}
+
+std::optional<PauseEvent> WebSession::BeginStep(const std::string& name) {
+  Debugger& debugger = AttachedDebugger();
+  const StepGoal goal = name == "stepOut" ? debugger.StepOutGoal() : debugger.StepOverGoal();
+  if (goal.count == 0) {
+    step_.reset();
+    return debugger.RunToward(goal);
+  }
+  step_ = goal;
+  return std::nullopt;
+}
+
+SliceResult WebSession::RunStep(uint64_t lines) {
+  if (!step_) return RunLines(lines);
+  const StepGoal goal = *step_;
+  SliceResult result = RunDebugged(
+      lines, [&] { return AttachedDebugger().RunToward(goal); }, std::nullopt);
+  if (result.paused) step_.reset();
+  return result;
+}
+
+// A slice through the debugger: run() pauses at a debug point, at its goal, or when the slice's
+// lines are done (its own pause request).
+template <typename Run>
+SliceResult WebSession::RunDebugged(uint64_t lines, Run run, std::optional<uint16_t> run_to) {
+  SliceResult result;
+  const uint64_t frames_before = frames_shown_;
+  const uint64_t position = debugger_->Position();
+  lines_left_ = lines;
+  PauseEvent event = run();
+  lines_left_ = 0;
+  result.instructions = debugger_->Position() - position;
+  // The slice's own pause request ends it quietly; anything else is a real pause. A slice that
+  // ends on a breakpoint's instruction (or the run's target) pauses there, since the next run
+  // would start past it.
+  const uint16_t pc = machine_.cpu.PC;
+  if (event.cause == PauseCause::PauseRequested && run_to && pc == *run_to) {
+    event.cause = PauseCause::StepDone;
+    event.instruction_address = pc;
+  }
+  if (event.cause == PauseCause::PauseRequested) {
+    for (const DebugPoint& point : debugger_->Points()) {
+      const bool condition_holds = !point.when || machine_.Register(point.when->number) == point.when->value;
+      if (point.enabled && point.kind == WatchKind::Breakpoint && pc >= point.address && pc <= point.last &&
+          condition_holds) {
+        event.cause = PauseCause::Breakpoint;
+        event.point = point;
+        event.address = pc;
+        event.instruction_address = pc;
+        break;
       }
     }
-    if (event.cause != PauseCause::PauseRequested) {
-      result.paused = true;
-      result.event = std::move(event);
-    }
+  }
+  if (event.cause != PauseCause::PauseRequested) {
+    result.paused = true;
+    result.event = std::move(event);
   }
   result.frames = frames_shown_ - frames_before;
   return result;
@@ -118,11 +153,13 @@ Debugger& WebSession::AttachedDebugger() {
 }
 
 void WebSession::DetachDebugger() {
+  step_.reset();
   debugger_.reset();
   debugger_ids_.clear();
 }
 
 PauseEvent WebSession::Command(const std::string& name, uint16_t address) {
+  step_.reset();
   Debugger& debugger = AttachedDebugger();
   if (name == "stepInto") return debugger.StepInto();
   if (name == "stepOver") return debugger.StepOver();

@@ -45,10 +45,15 @@ class WebSession final : private MachineHost {
   void Restart();
 
   // Runs whole scanlines (22 instructions each) through the plain loop, or through the debugger when
-  // one is attached, where a debug point may pause the slice early. With run_to, through the
-  // debugger until PC is that address (a pause then ends the slice as a finished step); a run to a
-  // place the program never reaches goes on slice by slice, so the page keeps answering.
+  // one is attached or the page has debug points, where a point may pause the slice early. With run_to,
+  // through the debugger until PC is that address (a pause then ends the slice as a finished step); a run to
+  // a place the program never reaches goes on slice by slice, so the page keeps answering.
   SliceResult RunLines(uint64_t lines, std::optional<uint16_t> run_to = std::nullopt);
+  // Step over and step out in slices, like a run to an address: BeginStep reads the step's goal
+  // and returns nullopt when it goes on in RunStep's slices, or the event of a step that was a
+  // single instruction (a step over anything but a call). Another run, command or load drops it.
+  std::optional<PauseEvent> BeginStep(const std::string& name);
+  SliceResult RunStep(uint64_t lines);
 
   // As the headless runner runs: the plain loop until the instruction or the frame limit.
   SliceResult RunLimited(uint64_t instruction_limit, uint64_t frame_limit);
@@ -88,6 +93,8 @@ class WebSession final : private MachineHost {
   void YieldTimeSlice() override;
   bool YieldsEachScanline() const override { return debugger_ != nullptr; }
   Debugger& AttachedDebugger();
+  template <typename Run>
+  SliceResult RunDebugged(uint64_t lines, Run run, std::optional<uint16_t> run_to);
   void DetachDebugger();
 
   Machine machine_;
@@ -97,7 +104,8 @@ class WebSession final : private MachineHost {
   int next_point_id_ = 1;
 
   uint64_t frames_shown_ = 0;
-  uint64_t lines_left_ = 0;  // of a slice run through the debugger
+  uint64_t lines_left_ = 0;       // of a slice run through the debugger
+  std::optional<StepGoal> step_;  // of the step running in slices
   std::vector<uint8_t> rgba_;
   std::vector<uint16_t> drawn_;  // the RGB555 frame FramePixelsToDraw returned last
 

@@ -79,6 +79,27 @@ TEST_F(DebuggerTest, StepOverRunsTheWholeCall) {
   EXPECT_EQ(d.Position(), 6u);
 }
 
+// A step run in pieces keeps the goal read when it started: a watch in the routine ends the first
+// piece, where a step over would now be a step into the DEC; the next piece ends after the call.
+TEST_F(DebuggerTest, StepOverInPiecesEndsWhereTheWholeStepEnds) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  d.StepInto();  // LI
+  const StepGoal goal = d.StepOverGoal();
+  const int watch = d.Add(WatchKind::DataWrite, 0xF020);
+  EXPECT_EQ(d.RunToward(goal).cause, PauseCause::Breakpoint);
+  EXPECT_EQ(cpu.PC, 0x4014);
+  d.Delete(watch);
+  EXPECT_EQ(d.RunToward(goal).cause, PauseCause::StepDone);
+  EXPECT_EQ(cpu.PC, 0x4008);
+  EXPECT_EQ(d.Position(), 5u);
+  d.RunTo(0x4014);
+  const StepGoal out = d.StepOutGoal();
+  d.StepInto();  // DEC: the routine's frame is still the one read
+  EXPECT_EQ(d.RunToward(out).cause, PauseCause::StepDone);
+  EXPECT_EQ(cpu.PC, 0x4008);
+}
+
 TEST_F(DebuggerTest, StepOverStopsAtABreakpointInTheCall) {
   Load(CallLoop);
   Debugger& d = Attach();

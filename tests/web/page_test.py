@@ -354,6 +354,54 @@ def test_debugger_tools(driver):
     driver.execute_script('window.tivaloren.resume()')
 
 
+def test_steps_in_slices(driver):
+    """Step over and step out run in the page's slices: a call that returns pauses after it, and a
+    routine that never returns leaves the page answering until Pause."""
+    source = ('       AORG >4000\nSTART  LWPI >F000\nCALL1  BL   @SUB\nCALL2  BL   @SUB\n'
+              'CALL3  BL   @FOREVR\n       JMP  START\nSUB    INC  R1\n       RT\nFOREVR JMP  FOREVR\n')
+    driver.execute_script('''
+        const area = document.getElementById('source');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        document.getElementById('source-name').value = 'steps.asm';
+        document.getElementById('assemble').click();
+        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
+    symbols = driver.execute_script(
+        'return Object.fromEntries(window.tivaloren.assemble(arguments[0], "steps.asm").symbols.map(s => [s.name, s.value]))',
+        source)
+    paused = 'return document.getElementById("run-state").textContent === "一時停止中"'
+    add_point(driver, 0, 'CALL1')
+    driver.find_element(By.ID, 'restart').click()  # the program has long passed CALL1; the point stays
+    pc = driver.execute_script('return window.tivaloren.registers().pc') if wait_for(driver, paused, 5) else None
+    check(pc == symbols['CALL1'], f'a breakpoint set before Restart pauses the restarted program (PC {pc})')
+    delete_points(driver)
+
+    def command(name):
+        driver.find_element(By.CSS_SELECTOR, f'[data-command="{name}"]').click()
+
+    for commands, stop, what in [(['stepOver'], 'CALL2', 'step over a call that returns'),
+                                 (['stepInto', 'stepOut'], 'CALL3', 'step out of the routine')]:
+        for name in commands:
+            command(name)
+            wait_for(driver, paused, 5)
+        pc = driver.execute_script('return window.tivaloren.registers().pc')
+        check(pc == symbols[stop], f'{what} pauses at {stop} (PC >{pc:04X})')
+
+    command('stepOver')  # FOREVR never returns
+    time.sleep(0.5)
+    started = time.monotonic()
+    state = run_state(driver)
+    answered = time.monotonic() - started
+    command('pause')
+    stopped = wait_for(driver, paused, 5)
+    pc = driver.execute_script('return window.tivaloren.registers().pc')
+    check(state == '実行中' and answered < 1 and stopped is not None and pc == symbols['FOREVR'],
+          f'a step over a routine that never returns keeps the page answering, and Pause stops it in the '
+          f'routine ({state!r}, {answered:.2f} s, PC >{pc:04X})')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+    driver.execute_script('window.tivaloren.resume()')
+
+
 def test_share_link(driver):
     source = '* shared\n       AORG >4000\nHERE   JMP  HERE      ; café ✓\n'
     driver.execute_script('''
@@ -438,7 +486,7 @@ def main():
                          lambda: test_vdp_viewers(driver, native),
                          lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
                          lambda: test_breakpoint_on_label(driver), lambda: test_sprite_list(driver, native),
-                         lambda: test_debugger_tools(driver),
+                         lambda: test_debugger_tools(driver), lambda: test_steps_in_slices(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),
                          lambda: test_share_link(driver)]:
                 test()

@@ -6,6 +6,8 @@
   const InstructionsPerLine = 22;
   const FramesPerSecond = 60;
   const Speeds = [0.25, 0.5, 1, 2, 4, 8, 'max'];
+  const RunOn = -1;    // runLines' target: on until a debug point or the slice's end
+  const RunStep = -2;  // toward the step over or step out that beginStep began
   const BlackFrame = () => {
     const pixels = new Uint8ClampedArray(256 * 192 * 4);
     for (let i = 3; i < pixels.length; i += 4) pixels[i] = 255;
@@ -22,7 +24,7 @@
   let scheduleStart = 0;
   let linesRun = 0;
   let maxSliceLines = 262 * 4;  // unlimited speed: lines per slice, adapted to the time taken
-  let runTarget = -1;           // the address a run to the cursor goes to, or -1
+  let runTarget = RunOn;        // the address a run to the cursor goes to, RunStep, or RunOn
   let shownFrames = -1;
   let context = null;
   let rate = { since: 0, frames: 0, instructions: 0, text: '' };
@@ -120,7 +122,7 @@
   }
   function setState(next) {
     state = next;
-    if (next !== 'running') runTarget = -1;
+    if (next !== 'running') runTarget = RunOn;
     if (next === 'running') resetSchedule();
     byId('run-state').textContent = Texts.t(next === 'stopped' && !romLoaded ? 'noRom' : next);
     byId('drop-hint').hidden = romLoaded;
@@ -233,6 +235,19 @@
     if (state === 'stopped') return;
     setState('running');
     runTarget = address;
+  }
+  // Step over and step out run the same way: a routine that never returns costs a click on Pause.
+  function step(name) {
+    if (state === 'stopped') return;
+    if (state === 'running') pause();
+    const event = module.beginStep(name);
+    if (event) {
+      shownFrames = -1;
+      DebuggerPanel.paused(event);
+      return;
+    }
+    setState('running');
+    runTarget = RunStep;
   }
 
   // Files: a ROM image, a save state (its header says so) or a source (.asm) for the editor.
@@ -391,7 +406,7 @@
     byId('version').textContent = `v${module.version()}`;
     Editor.init();
     DebuggerPanel.init(module, {
-      pause, resume, runTo, get state() { return state; },
+      pause, resume, runTo, step, get state() { return state; },
       afterCommand: (event) => { shownFrames = -1; DebuggerPanel.paused(event); },
       gotoSourceLine: (line) => Editor.gotoLine(line),
     });

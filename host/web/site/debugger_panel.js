@@ -120,6 +120,10 @@ const DebuggerPanel = (() => {
       host.runTo(selectedAddress);
       return;
     }
+    if (name === 'stepOver' || name === 'stepOut') {
+      host.step(name);
+      return;
+    }
     if (host.state === 'running') host.pause();
     const event = module.command(name, selectedAddress ?? 0);
     host.afterCommand(event);

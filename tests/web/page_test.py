@@ -174,6 +174,26 @@ def test_assemble(driver, native):
           f'errors come with their line, column and message: {broken["errors"]}')
 
 
+def test_assembler_out_of_memory(driver, native):
+    """The page's module in a memory bounded to 24 MB: an assembly whose listing needs more ends with
+    an error, and the same module then assembles the tutorial's program to the native bytes."""
+    source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
+    result = driver.execute_async_script('''
+        const [source, done] = arguments;
+        const big = '       AORG >4000\\n       .REPT 10000\\n* ' + 'x'.repeat(1000) + '\\n       .ENDR\\n';
+        createTivaloren({wasmMemory: new WebAssembly.Memory({initial: 256, maximum: 384})}).then((m) => {
+          const failed = m.assemble(big, 'big.asm');
+          const after = m.assemble(source, 'first_program.asm');
+          done({ok: failed.ok, errors: failed.errors.map((e) => e.message),
+                rom: after.ok ? btoa(String.fromCharCode(...after.rom)) : null});
+        }, (e) => done({thrown: String(e)}));''', source)
+    native_rom = (native / 'roms' / 'first_program.rom').read_bytes()
+    check(result.get('ok') is False and any('out of memory' in e for e in result.get('errors', [])),
+          f'an assembly that runs out of memory ends with an error ({result.get("errors", result)})')
+    check(result.get('rom') and base64.b64decode(result['rom']) == native_rom,
+          'after it the module assembles the next source as before')
+
+
 def run_storm(driver, body):
     rom = driver.execute_script(
         "const r = window.tivaloren.assemble('       AORG >4000\\n' + arguments[0], 'storm.asm');"
@@ -484,7 +504,8 @@ def main():
             driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
             for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
                          lambda: test_vdp_viewers(driver, native),
-                         lambda: test_assemble(driver, native), lambda: test_report_storm(driver),
+                         lambda: test_assemble(driver, native), lambda: test_assembler_out_of_memory(driver, native),
+                         lambda: test_report_storm(driver),
                          lambda: test_breakpoint_on_label(driver), lambda: test_sprite_list(driver, native),
                          lambda: test_debugger_tools(driver), lambda: test_steps_in_slices(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),

@@ -28,14 +28,16 @@ std::unique_ptr<Machine> MachineWith(std::span<const uint16_t> words) {
   return machine;
 }
 
-void MixThroughput(benchmark::State& state, std::span<const uint16_t> mix) {
+void MixThroughput(benchmark::State& state, std::span<const uint16_t> mix, MachineHost* host = nullptr) {
   const auto machine = MachineWith(mix);
+  machine->SetHost(host);
   RunControl control;
   constexpr uint64_t Batch = 1'000'000;
   for (auto _ : state) {
     control.instruction_limit += Batch;
     machine->Run(control);
   }
+  machine->SetHost(nullptr);
   state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
   state.counters["frames"] = static_cast<double>(control.frames);
 }
@@ -69,17 +71,8 @@ class DesktopHost final : public MachineHost {
 };
 
 void DesktopUnlimited(benchmark::State& state) {
-  const auto machine = MachineWith(InstructionMix);
   DesktopHost host(state.range(0) != 0);
-  machine->SetHost(&host);
-  RunControl control;
-  constexpr uint64_t Batch = 1'000'000;
-  for (auto _ : state) {
-    control.instruction_limit += Batch;
-    machine->Run(control);
-  }
-  machine->SetHost(nullptr);
-  state.SetItemsProcessed(static_cast<int64_t>(control.instructions));
+  MixThroughput(state, InstructionMix, &host);
 }
 BENCHMARK(DesktopUnlimited)->ArgName("each_line")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -22,13 +22,13 @@ std::optional<uint16_t> PlainHexWord(std::string_view text) {
   return static_cast<uint16_t>(value);
 }
 
+}  // namespace
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
 }
-
-}  // namespace
 
 // A label wins over a hex word of the same spelling (ADD, BEEF): the user sees labels by name.
 AddressEntry ReadAddress(std::string_view text, const SymbolTable& symbols) {

@@ -19,4 +19,7 @@ struct AddressEntry {
 
 AddressEntry ReadAddress(std::string_view text, const SymbolTable& symbols);
 
+// The text without the white space around it.
+std::string_view Trimmed(std::string_view text);
+
 }  // namespace tivaloren::host

@@ -8,12 +8,6 @@
 namespace tivaloren::host {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 bool HasAddress(WatchKind kind) { return kind != WatchKind::Report && kind != WatchKind::VerticalBlank; }
 
 // R0-R15 (or the bare number), as the register view names them.

@@ -233,22 +233,31 @@ def test_report_storm(driver):
     driver.execute_script('window.tivaloren.setSpeed(1)')
 
 
-def test_breakpoint_on_label(driver):
-    source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
+PAUSED = 'return document.getElementById("run-state").textContent === "一時停止中"'
+
+
+def assemble_for_debugging(driver, source, name):
+    """Types the source into the editor, assembles and runs it, opens the debugger panel; returns its
+    labels by name."""
     driver.execute_script('''
         const area = document.getElementById('source');
         area.value = arguments[0];
         area.dispatchEvent(new Event('input'));
-        document.getElementById('source-name').value = 'first_program.asm';
+        document.getElementById('source-name').value = arguments[1];
         document.getElementById('assemble').click();
-        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
-    main = driver.execute_script(
-        'return window.tivaloren.assemble(arguments[0], "first_program.asm").symbols.find(s => s.name === "MAIN").value',
-        source)
+        document.querySelector('[data-tab="debugger-panel"]').click();''', source, name)
+    return driver.execute_script(
+        'return Object.fromEntries(window.tivaloren.assemble(arguments[0], arguments[1]).symbols.map(s => [s.name, s.value]))',
+        source, name)
+
+
+def test_breakpoint_on_label(driver):
+    source = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text()
+    main = assemble_for_debugging(driver, source, 'first_program.asm')['MAIN']
     wait_for(driver, 'return window.tivaloren.frameCount() > 5')
     driver.find_element(By.ID, 'point-address').send_keys('main')
     driver.find_element(By.ID, 'add-point').click()
-    paused = wait_for(driver, 'return document.getElementById("run-state").textContent === "一時停止中"', 5)
+    paused = wait_for(driver, PAUSED, 5)
     pc = driver.execute_script('return window.tivaloren.registers().pc')
     check(paused is not None and pc == main, f'a breakpoint on the label MAIN pauses there (PC >{pc:04X}, MAIN >{main:04X})')
     shown = driver.find_element(By.CSS_SELECTOR, '#disassembly li.pc').text
@@ -306,21 +315,11 @@ def test_debugger_tools(driver):
     """Watch ranges with a value, a register condition, run to cursor and memory edits, as clicked."""
     source = ('       AORG >4000\nSTART  LWPI >F000\n       CLR  R2\nLOOP   INC  R2\n'
               '       MOV  R2,@>F080\nBACK   JMP  LOOP\n')
-    driver.execute_script('''
-        const area = document.getElementById('source');
-        area.value = arguments[0];
-        area.dispatchEvent(new Event('input'));
-        document.getElementById('source-name').value = 'count.asm';
-        document.getElementById('assemble').click();
-        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
-    symbols = driver.execute_script(
-        'return Object.fromEntries(window.tivaloren.assemble(arguments[0], "count.asm").symbols.map(s => [s.name, s.value]))',
-        source)
-    paused = 'return document.getElementById("run-state").textContent === "一時停止中"'
+    symbols = assemble_for_debugging(driver, source, 'count.asm')
 
     # A write watch on the range >F080->F081 that fires only for the word >0040.
     add_point(driver, 2, '>F080->F081', '>0040')
-    stopped = wait_for(driver, paused, 5)
+    stopped = wait_for(driver, PAUSED, 5)
     registers = driver.execute_script('return window.tivaloren.registers()')
     status = driver.find_element(By.ID, 'debug-status').text
     check(stopped is not None and registers['r'][2] == 0x40 and registers['pc'] == symbols['BACK'] and '>F080' in status,
@@ -330,7 +329,7 @@ def test_debugger_tools(driver):
     # A breakpoint on LOOP that holds only while R2 is >0050.
     add_point(driver, 0, 'LOOP', '', 'R2=>0050')
     driver.execute_script('window.tivaloren.resume()')
-    stopped = wait_for(driver, paused, 5)
+    stopped = wait_for(driver, PAUSED, 5)
     registers = driver.execute_script('return window.tivaloren.registers()')
     check(stopped is not None and registers['pc'] == symbols['LOOP'] and registers['r'][2] == 0x50,
           f'a breakpoint with a register condition pauses when it holds (PC >{registers["pc"]:04X}, R2 >{registers["r"][2]:04X})')
@@ -343,7 +342,7 @@ def test_debugger_tools(driver):
     line = driver.find_element(By.CSS_SELECTOR, f'#disassembly li[data-address="{symbols["BACK"]}"]')
     driver.execute_script('arguments[0].scrollIntoView({block: "center"})', line)
     ActionChains(driver).context_click(line).perform()
-    stopped = wait_for(driver, paused, 5)
+    stopped = wait_for(driver, PAUSED, 5)
     pc = driver.execute_script('return window.tivaloren.registers().pc')
     check(stopped is not None and pc == symbols['BACK'], f'run to cursor (context menu) pauses there (PC >{pc:04X})')
     # A run to a place the program never reaches (the word after its last jump) leaves the page
@@ -354,7 +353,7 @@ def test_debugger_tools(driver):
     started = time.monotonic()
     state = run_state(driver)
     driver.find_element(By.CSS_SELECTOR, '[data-command="pause"]').click()
-    check(state == '実行中' and time.monotonic() - started < 1 and wait_for(driver, paused, 5) is not None,
+    check(state == '実行中' and time.monotonic() - started < 1 and wait_for(driver, PAUSED, 5) is not None,
           f'a run to a place never reached keeps the page answering, and Pause ends it ({state!r})')
 
     # Memory edit: a click on a byte of the dump, the bytes typed, Write.
@@ -379,20 +378,10 @@ def test_steps_in_slices(driver):
     routine that never returns leaves the page answering until Pause."""
     source = ('       AORG >4000\nSTART  LWPI >F000\nCALL1  BL   @SUB\nCALL2  BL   @SUB\n'
               'CALL3  BL   @FOREVR\n       JMP  START\nSUB    INC  R1\n       RT\nFOREVR JMP  FOREVR\n')
-    driver.execute_script('''
-        const area = document.getElementById('source');
-        area.value = arguments[0];
-        area.dispatchEvent(new Event('input'));
-        document.getElementById('source-name').value = 'steps.asm';
-        document.getElementById('assemble').click();
-        document.querySelector('[data-tab="debugger-panel"]').click();''', source)
-    symbols = driver.execute_script(
-        'return Object.fromEntries(window.tivaloren.assemble(arguments[0], "steps.asm").symbols.map(s => [s.name, s.value]))',
-        source)
-    paused = 'return document.getElementById("run-state").textContent === "一時停止中"'
+    symbols = assemble_for_debugging(driver, source, 'steps.asm')
     add_point(driver, 0, 'CALL1')
     driver.find_element(By.ID, 'restart').click()  # the program has long passed CALL1; the point stays
-    pc = driver.execute_script('return window.tivaloren.registers().pc') if wait_for(driver, paused, 5) else None
+    pc = driver.execute_script('return window.tivaloren.registers().pc') if wait_for(driver, PAUSED, 5) else None
     check(pc == symbols['CALL1'], f'a breakpoint set before Restart pauses the restarted program (PC {pc})')
     delete_points(driver)
 
@@ -403,7 +392,7 @@ def test_steps_in_slices(driver):
                                  (['stepInto', 'stepOut'], 'CALL3', 'step out of the routine')]:
         for name in commands:
             command(name)
-            wait_for(driver, paused, 5)
+            wait_for(driver, PAUSED, 5)
         pc = driver.execute_script('return window.tivaloren.registers().pc')
         check(pc == symbols[stop], f'{what} pauses at {stop} (PC >{pc:04X})')
 
@@ -413,7 +402,7 @@ def test_steps_in_slices(driver):
     state = run_state(driver)
     answered = time.monotonic() - started
     command('pause')
-    stopped = wait_for(driver, paused, 5)
+    stopped = wait_for(driver, PAUSED, 5)
     pc = driver.execute_script('return window.tivaloren.registers().pc')
     check(state == '実行中' and answered < 1 and stopped is not None and pc == symbols['FOREVR'],
           f'a step over a routine that never returns keeps the page answering, and Pause stops it in the '

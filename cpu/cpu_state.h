@@ -35,6 +35,10 @@ struct DecodedWord {
   // target's lies (JumpTargetNotDecoded if it lies outside them); for a shift, its count field (0:
   // the count is in R0).
   uint16_t operands[2];
+#if defined(__wasm__)
+  // The case of the loop's switch that runs this word's handler (see RunDecodedWords).
+  uint16_t switch_case;
+#endif
 };
 
 inline constexpr uint16_t JumpTargetNotDecoded = 0x8000;  // no distance a jump can have
@@ -377,6 +381,17 @@ inline uint16_t DecodedWordAddress(const Cpu& cpu, const DecodedWord& word) {
   return static_cast<uint16_t>(RomBase + 2 * (&word - cpu.decoded.words));
 }
 
+#if defined(__wasm__)
+// decoded_switch.cpp. WebAssembly makes each call through a function pointer check the table, the
+// callee's signature and the stack, which costs more than most instructions' work. There the loop
+// runs decoded words through one switch whose cases are the handlers, inlined: from next on while
+// the group lasts and the words run decoded. It returns the word to run next, or nullptr when the
+// general path goes on.
+const DecodedWord* RunDecodedWords(const DecodedWord* next, Cpu& cpu);
+// The case that runs a decoded word's handler.
+uint16_t SwitchCaseOf(DecodedHandler handler);
+#endif
+
 // The instructions of the plain loop's group: decoded words where they can run (each runs on to
 // the next while the group lasts), the general path elsewhere.
 inline void RunGroupDecoded(Cpu& cpu) {
@@ -384,7 +399,11 @@ inline void RunGroupDecoded(Cpu& cpu) {
   do {
     if (next == nullptr) next = DecodedWordAtPc(cpu);
     if (next != nullptr) [[likely]] {
+#if defined(__wasm__)
+      next = RunDecodedWords(next, cpu);
+#else
       next = next->run(*next, cpu);
+#endif
     } else {
       FetchAndExecute(cpu);
       --cpu.group.left;

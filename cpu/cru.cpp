@@ -89,10 +89,10 @@ struct TestBit {
 
 }  // namespace
 
-constinit const RegisterHandlers OpSBO = RegisterFormVariants<SetBitToOne>();
-constinit const RegisterHandlers OpSBZ = RegisterFormVariants<SetBitToZero>();
-constinit const RegisterHandlers OpTB = RegisterFormVariants<TestBit>();
-constinit const SourceHandlers OpLDCR = SourceFormVariants<LoadCommunicationRegister>();
-constinit const SourceHandlers OpSTCR = SourceFormVariants<StoreCommunicationRegister>();
+constexpr RegisterHandlers OpSBO = RegisterFormVariants<SetBitToOne>();
+constexpr RegisterHandlers OpSBZ = RegisterFormVariants<SetBitToZero>();
+constexpr RegisterHandlers OpTB = RegisterFormVariants<TestBit>();
+constexpr SourceHandlers OpLDCR = SourceFormVariants<LoadCommunicationRegister>();
+constexpr SourceHandlers OpSTCR = SourceFormVariants<StoreCommunicationRegister>();
 
 }  // namespace tivaloren

@@ -134,6 +134,9 @@ void DecodeRomWord(Cpu& cpu, unsigned index) {
     if (decodable && resolve != 0) word.run = WithSymbolicOperandsResolved(ir, resolve, word.operands);
   }
   if (index < DecodedRom::Size) cpu.decoded.source[index] = ir;
+#if defined(__wasm__)
+  word.switch_case = SwitchCaseOf(word.run);
+#endif
 }
 
 // A changed word may be the extension word of either word before it. Each word is decoded once,

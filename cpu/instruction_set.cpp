@@ -7,6 +7,10 @@
 namespace tivaloren {
 namespace {
 
+// The formats' names stay inside the table's own namespace: the handlers' files, compiled with this
+// one in the WebAssembly build, use some of them for their templates.
+namespace table {
+
 using enum InstructionFormat;
 
 // Ordered by opcode, as the decode map reads.
@@ -88,11 +92,16 @@ constexpr std::array<InstructionInfo, 69> Instructions{{
     {"SOCB", 0xF000, TwoOperand, OpSOCB},
 }};
 
+}  // namespace table
+
+using table::Instructions;
+
 bool HasExtensionWord(unsigned mode_and_register) { return (mode_and_register >> 4) == 2; }
 
 }  // namespace
 
 int InstructionWordCount(const InstructionInfo& info, uint16_t word) {
+  using enum InstructionFormat;
   switch (info.format) {
     case TwoOperand:
       return 1 + HasExtensionWord(word & 0x3F) + HasExtensionWord((word >> 6) & 0x3F);

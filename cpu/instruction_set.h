@@ -72,6 +72,11 @@ class HandlerChoice {
                                                                   : checking_;
     return variants ? variants[Variant(word)] : single_;
   }
+  // Every handler of this form for decoded words, none for a form without them.
+  constexpr std::span<const DecodedHandler> DecodedHandlers() const {
+    if (decoded_ == nullptr) return {};
+    return {decoded_, DecodedVariantCount(count_)};
+  }
   // nullptr for a form without handlers for decoded words. A symbolic source or destination whose
   // address lies in the on-chip RAM takes the variant that reaches that RAM word directly (so does
   // the source of a form that takes only the address, when it lies in the ROM image).

@@ -81,25 +81,25 @@ constexpr RegisterHandlers JumpVariants() {
 
 }  // namespace
 
-constinit const RegisterHandlers OpJMP = JumpVariants<[](const Cpu&) { return true; }>();
-constinit const RegisterHandlers OpJLT =
+constexpr RegisterHandlers OpJMP = JumpVariants<[](const Cpu&) { return true; }>();
+constexpr RegisterHandlers OpJLT =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StArithmeticGreater) && !Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJLE =
+constexpr RegisterHandlers OpJLE =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJEQ = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJHE =
+constexpr RegisterHandlers OpJEQ = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StEqual); }>();
+constexpr RegisterHandlers OpJHE =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJGT =
+constexpr RegisterHandlers OpJGT =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StArithmeticGreater); }>();
-constinit const RegisterHandlers OpJNE = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJNC = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StCarry); }>();
-constinit const RegisterHandlers OpJOC = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StCarry); }>();
-constinit const RegisterHandlers OpJNO = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StOverflow); }>();
-constinit const RegisterHandlers OpJL =
+constexpr RegisterHandlers OpJNE = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StEqual); }>();
+constexpr RegisterHandlers OpJNC = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StCarry); }>();
+constexpr RegisterHandlers OpJOC = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StCarry); }>();
+constexpr RegisterHandlers OpJNO = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StOverflow); }>();
+constexpr RegisterHandlers OpJL =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJH =
+constexpr RegisterHandlers OpJH =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
-constinit const RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StOddParity); }>();
+constexpr RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StOddParity); }>();
 
 namespace {
 
@@ -283,10 +283,10 @@ struct StoreStatus {
 
 }  // namespace
 
-constinit const SourceHandlers OpB = MovePcVariants<Branch>();
-constinit const SourceHandlers OpBL = MovePcVariants<BranchAndLink>();
-constinit const SourceHandlers OpBLWP = MovePcVariants<BranchAndLoadWorkspace>();
-constinit const SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
+constexpr SourceHandlers OpB = MovePcVariants<Branch>();
+constexpr SourceHandlers OpBL = MovePcVariants<BranchAndLink>();
+constexpr SourceHandlers OpBLWP = MovePcVariants<BranchAndLoadWorkspace>();
+constexpr SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
                                        &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
                                       {&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
                                        &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
@@ -294,18 +294,18 @@ constinit const SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, 
                                        &ExecuteDecoded<3>, &ExecuteDecoded<SymbolicOnChip>},
                                       {&Execute<0, Path::Observed>, &Execute<1, Path::Observed>,
                                        &Execute<2, Path::Observed>, &Execute<3, Path::Observed>}};
-constinit const SourceHandlers OpXOP = MovePcVariants<ExtendedOperation>();
-constinit const RegisterHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+constexpr SourceHandlers OpXOP = MovePcVariants<ExtendedOperation>();
+constexpr RegisterHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
                                            {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
                                            {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
                                            {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
-constinit const RegisterHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
+constexpr RegisterHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
                                            {&LoadWorkspacePointer<Path::Checking>},
                                            {&LoadWorkspacePointerDecoded},
                                            {&LoadWorkspacePointer<Path::Observed>}};
-constinit const RegisterHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
-constinit const RegisterHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
-constinit const RegisterHandlers OpSTST = RegisterFormVariants<StoreStatus>();
+constexpr RegisterHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
+constexpr RegisterHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
+constexpr RegisterHandlers OpSTST = RegisterFormVariants<StoreStatus>();
 
 // No interrupts and no control lines: these only tell the user.
 void OpIDLE(unsigned, Cpu& cpu) { cpu.Report("IDLE instruction encountered!"); }

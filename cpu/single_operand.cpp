@@ -263,21 +263,21 @@ constexpr RegisterHandlers ShiftVariants() {
 
 }  // namespace
 
-constinit const SourceHandlers OpCLR = SingleOperandVariants<Clear>();
-constinit const SourceHandlers OpSETO = SingleOperandVariants<SetToOnes>();
-constinit const SourceHandlers OpSWPB = SingleOperandVariants<SwapBytes>();
-constinit const SourceHandlers OpABS = SingleOperandVariants<Absolute>();
-constinit const SourceHandlers OpNEG = SingleOperandVariants<Negate>();
-constinit const SourceHandlers OpINV = SingleOperandVariants<Invert>();
-constinit const SourceHandlers OpINC = SingleOperandVariants<Increment>();
-constinit const SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
-constinit const SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
-constinit const SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
-constinit const SourceHandlers OpMPY = SourceFormVariants<SourceAndRegister<Multiply>>();
-constinit const SourceHandlers OpDIV = SourceFormVariants<SourceAndRegister<Divide>>();
-constinit const RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
-constinit const RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
-constinit const RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();
-constinit const RegisterHandlers OpSRC = ShiftVariants<ShiftRightCircular>();
+constexpr SourceHandlers OpCLR = SingleOperandVariants<Clear>();
+constexpr SourceHandlers OpSETO = SingleOperandVariants<SetToOnes>();
+constexpr SourceHandlers OpSWPB = SingleOperandVariants<SwapBytes>();
+constexpr SourceHandlers OpABS = SingleOperandVariants<Absolute>();
+constexpr SourceHandlers OpNEG = SingleOperandVariants<Negate>();
+constexpr SourceHandlers OpINV = SingleOperandVariants<Invert>();
+constexpr SourceHandlers OpINC = SingleOperandVariants<Increment>();
+constexpr SourceHandlers OpINCT = SingleOperandVariants<IncrementByTwo>();
+constexpr SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
+constexpr SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
+constexpr SourceHandlers OpMPY = SourceFormVariants<SourceAndRegister<Multiply>>();
+constexpr SourceHandlers OpDIV = SourceFormVariants<SourceAndRegister<Divide>>();
+constexpr RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
+constexpr RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
+constexpr RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();
+constexpr RegisterHandlers OpSRC = ShiftVariants<ShiftRightCircular>();
 
 }  // namespace tivaloren

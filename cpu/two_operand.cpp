@@ -247,25 +247,25 @@ constexpr RegisterHandlers ImmediateVariants() {
 
 }  // namespace
 
-constinit const TwoOperandHandlers OpSZC = TwoOperandVariants<SetZeroes, false>();
-constinit const TwoOperandHandlers OpSZCB = TwoOperandVariants<SetZeroes, true>();
-constinit const TwoOperandHandlers OpS = TwoOperandVariants<Subtract, false>();
-constinit const TwoOperandHandlers OpSB = TwoOperandVariants<Subtract, true>();
-constinit const TwoOperandHandlers OpC = TwoOperandVariants<Compare, false>();
-constinit const TwoOperandHandlers OpCB = TwoOperandVariants<Compare, true>();
-constinit const TwoOperandHandlers OpA = TwoOperandVariants<Add, false>();
-constinit const TwoOperandHandlers OpAB = TwoOperandVariants<Add, true>();
-constinit const TwoOperandHandlers OpMOV = TwoOperandVariants<Move, false>();
-constinit const TwoOperandHandlers OpMOVB = TwoOperandVariants<Move, true>();
-constinit const TwoOperandHandlers OpSOC = TwoOperandVariants<SetOnes, false>();
-constinit const TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
-constinit const SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
-constinit const SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
-constinit const SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
-constinit const RegisterHandlers OpLI = ImmediateVariants<LoadImmediate>();
-constinit const RegisterHandlers OpAI = ImmediateVariants<AddImmediate>();
-constinit const RegisterHandlers OpANDI = ImmediateVariants<AndImmediate>();
-constinit const RegisterHandlers OpORI = ImmediateVariants<OrImmediate>();
-constinit const RegisterHandlers OpCI = ImmediateVariants<CompareImmediate>();
+constexpr TwoOperandHandlers OpSZC = TwoOperandVariants<SetZeroes, false>();
+constexpr TwoOperandHandlers OpSZCB = TwoOperandVariants<SetZeroes, true>();
+constexpr TwoOperandHandlers OpS = TwoOperandVariants<Subtract, false>();
+constexpr TwoOperandHandlers OpSB = TwoOperandVariants<Subtract, true>();
+constexpr TwoOperandHandlers OpC = TwoOperandVariants<Compare, false>();
+constexpr TwoOperandHandlers OpCB = TwoOperandVariants<Compare, true>();
+constexpr TwoOperandHandlers OpA = TwoOperandVariants<Add, false>();
+constexpr TwoOperandHandlers OpAB = TwoOperandVariants<Add, true>();
+constexpr TwoOperandHandlers OpMOV = TwoOperandVariants<Move, false>();
+constexpr TwoOperandHandlers OpMOVB = TwoOperandVariants<Move, true>();
+constexpr TwoOperandHandlers OpSOC = TwoOperandVariants<SetOnes, false>();
+constexpr TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
+constexpr SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
+constexpr SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
+constexpr SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
+constexpr RegisterHandlers OpLI = ImmediateVariants<LoadImmediate>();
+constexpr RegisterHandlers OpAI = ImmediateVariants<AddImmediate>();
+constexpr RegisterHandlers OpANDI = ImmediateVariants<AndImmediate>();
+constexpr RegisterHandlers OpORI = ImmediateVariants<OrImmediate>();
+constexpr RegisterHandlers OpCI = ImmediateVariants<CompareImmediate>();
 
 }  // namespace tivaloren

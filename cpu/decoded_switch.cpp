@@ -1,0 +1,91 @@
+// The WebAssembly build's CPU: the instruction families compiled as one unit with a loop that runs
+// decoded words through a switch, each case a handler inlined, instead of a call through a function
+// pointer per instruction (see RunDecodedWords in cpu_state.h). The handlers stay where they are;
+// this unit only sees them all.
+#include "cpu/cru.cpp"
+#include "cpu/dispatch_table.cpp"
+#include "cpu/instruction_set.cpp"
+#include "cpu/program_flow.cpp"
+#include "cpu/single_operand.cpp"
+#include "cpu/two_operand.cpp"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <utility>
+
+namespace tivaloren {
+
+namespace {
+
+// Every handler a decoded word can have: the two of the dispatch table's own, then each form's.
+constexpr size_t DecodedHandlerCount() {
+  size_t count = 2;
+  for (const InstructionInfo& info : Instructions) count += info.handler.DecodedHandlers().size();
+  return count;
+}
+
+constexpr std::array<DecodedHandler, DecodedHandlerCount()> DecodedHandlers = [] {
+  std::array<DecodedHandler, DecodedHandlerCount()> all{RunDirectHandler, RunOnGeneralPath};
+  size_t at = 2;
+  for (const InstructionInfo& info : Instructions) {
+    for (const DecodedHandler handler : info.handler.DecodedHandlers()) all[at++] = handler;
+  }
+  return all;
+}();
+
+static_assert(DecodedHandlers.size() < 65536);
+
+// The handler as the switch's case: a call the compiler sees, so the loop's flattening inlines it.
+template <size_t Case>
+[[gnu::always_inline]] inline const DecodedWord* RunCase(const DecodedWord& word, Cpu& cpu) {
+  constexpr DecodedHandler handler = DecodedHandlers[Case];
+  return handler(word, cpu);
+}
+
+// One comparison per case, which the compiler makes one jump through a table.
+template <size_t... Case>
+[[gnu::always_inline]] inline const DecodedWord* RunSwitch(const DecodedWord& word, Cpu& cpu,
+                                                           std::index_sequence<Case...>) {
+  const DecodedWord* next = nullptr;
+  (void)((word.switch_case == Case && (next = RunCase<Case>(word, cpu), true)) || ...);
+  return next;
+}
+
+// Handlers and their cases, in the order of the handlers' addresses, for finding a case.
+struct HandlerCase {
+  DecodedHandler handler;
+  uint16_t switch_case;
+};
+
+const std::array<HandlerCase, DecodedHandlers.size()>& CasesByHandler() {
+  static const auto sorted = [] {
+    std::array<HandlerCase, DecodedHandlers.size()> cases{};
+    for (size_t index = 0; index < cases.size(); ++index)
+      cases[index] = {DecodedHandlers[index], static_cast<uint16_t>(index)};
+    std::sort(cases.begin(), cases.end(), [](const HandlerCase& a, const HandlerCase& b) {
+      return std::less<DecodedHandler>()(a.handler, b.handler);
+    });
+    return cases;
+  }();
+  return sorted;
+}
+
+}  // namespace
+
+uint16_t SwitchCaseOf(DecodedHandler handler) {
+  const auto& cases = CasesByHandler();
+  const auto found = std::lower_bound(cases.begin(), cases.end(), handler, [](const HandlerCase& entry, DecodedHandler h) {
+    return std::less<DecodedHandler>()(entry.handler, h);
+  });
+  return found->switch_case;
+}
+
+[[gnu::flatten]] const DecodedWord* RunDecodedWords(const DecodedWord* next, Cpu& cpu) {
+  do {
+    next = RunSwitch(*next, cpu, std::make_index_sequence<DecodedHandlers.size()>());
+  } while (next != nullptr && cpu.group.left != 0);
+  return next;
+}
+
+}  // namespace tivaloren

@@ -4,23 +4,6 @@ namespace tivaloren {
 
 namespace {
 
-// The top two address bits pick a 16 KB quarter, then the range within it decides. A read and a
-// peek differ only in how they reach the VDP's ports; the bus decodes the read window, the chip the
-// port within it.
-template <typename VdpPort>
-uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
-  switch (address >> 14) {
-    case 0:
-      return address < LowRomSize ? bus.LowRom[address] : 0;
-    case 1:
-      return ByteOf(bus.RomImage, address - RomBase);
-    case 2:
-      return address - VdpReadPorts < VdpPortWindowSize ? vdp_port(address) : 0;
-    default:
-      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address % OnChipRamSize) : 0;
-  }
-}
-
 // The data port (even addresses of the write window with bit 1 clear) is tested first on the plain
 // path: it is the usual write outside the workspace.
 template <bool DataPortFirst, typename WritePort>
@@ -51,9 +34,9 @@ void BytesOfWord(uint16_t word_address, uint16_t value, WriteByteAt write) {
 
 }  // namespace
 
-uint8_t Bus::ReadByte(uint16_t address) {
-  return ByteAt(*this, address, [this](uint16_t port) { return VdpReadPort(Vdp, port); });
-}
+#if !defined(__wasm__)
+uint8_t Bus::ReadByte(uint16_t address) { return ReadByteInline(address); }
+#endif
 
 void Bus::WriteByte(uint16_t address, uint8_t value) {
   WriteByteTo<true>(*this, address, value,

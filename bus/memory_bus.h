@@ -36,7 +36,13 @@ struct Bus {
   uint8_t LowRom[LowRomSize];
   VdpChip Vdp;
 
+#if defined(__wasm__)
+  // A call costs WebAssembly more than most reads: there the handlers have the read inlined.
+  uint8_t ReadByte(uint16_t address) { return ReadByteInline(address); }
+#else
   uint8_t ReadByte(uint16_t address);
+#endif
+  inline uint8_t ReadByteInline(uint16_t address);
   void WriteByte(uint16_t address, uint8_t value);
   uint16_t ReadWordSlow(uint16_t word_address);
   void WriteWordSlow(uint16_t word_address, uint16_t value);
@@ -87,5 +93,26 @@ struct Bus {
 
   friend bool operator==(const Bus&, const Bus&) = default;
 };
+
+// The top two address bits pick a 16 KB quarter, then the range within it decides. A read and a
+// peek differ only in how they reach the VDP's ports; the bus decodes the read window, the chip the
+// port within it.
+template <typename VdpPort>
+[[gnu::always_inline]] inline uint8_t ByteAt(const Bus& bus, uint16_t address, VdpPort vdp_port) {
+  switch (address >> 14) {
+    case 0:
+      return address < LowRomSize ? bus.LowRom[address] : 0;
+    case 1:
+      return ByteOf(bus.RomImage, address - RomBase);
+    case 2:
+      return address - VdpReadPorts < VdpPortWindowSize ? vdp_port(address) : 0;
+    default:
+      return InOnChipRam(address) ? ByteOf(bus.OnChipRam, address % OnChipRamSize) : 0;
+  }
+}
+
+[[gnu::always_inline]] inline uint8_t Bus::ReadByteInline(uint16_t address) {
+  return ByteAt(*this, address, [this](uint16_t port) { return VdpReadPort(Vdp, port); });
+}
 
 }  // namespace tivaloren

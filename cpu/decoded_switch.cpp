@@ -36,9 +36,9 @@ constexpr std::array<DecodedHandler, DecodedHandlerCount()> DecodedHandlers = []
 
 static_assert(DecodedHandlers.size() < 65536);
 
-// The handler as the switch's case: a call the compiler sees, so the loop's flattening inlines it.
+// The handler as the switch's case, inlined: flattening marks the call in this body.
 template <size_t Case>
-[[gnu::always_inline]] inline const DecodedWord* RunCase(const DecodedWord& word, Cpu& cpu) {
+[[gnu::always_inline, gnu::flatten]] inline const DecodedWord* RunCase(const DecodedWord& word, Cpu& cpu) {
   constexpr DecodedHandler handler = DecodedHandlers[Case];
   return handler(word, cpu);
 }
@@ -81,7 +81,7 @@ uint16_t SwitchCaseOf(DecodedHandler handler) {
   return found->switch_case;
 }
 
-[[gnu::flatten]] const DecodedWord* RunDecodedWords(const DecodedWord* next, Cpu& cpu) {
+const DecodedWord* RunDecodedWords(const DecodedWord* next, Cpu& cpu) {
   do {
     next = RunSwitch(*next, cpu, std::make_index_sequence<DecodedHandlers.size()>());
   } while (next != nullptr && cpu.group.left != 0);

@@ -2,17 +2,17 @@
 // decoded words through a switch, each case a handler inlined, instead of a call through a function
 // pointer per instruction (see RunDecodedWords in cpu_state.h). The handlers stay where they are;
 // this unit only sees them all.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <utility>
+
 #include "cpu/cru.cpp"
 #include "cpu/dispatch_table.cpp"
 #include "cpu/instruction_set.cpp"
 #include "cpu/program_flow.cpp"
 #include "cpu/single_operand.cpp"
 #include "cpu/two_operand.cpp"
-
-#include <algorithm>
-#include <array>
-#include <functional>
-#include <utility>
 
 namespace tivaloren {
 
@@ -75,9 +75,10 @@ const std::array<HandlerCase, DecodedHandlers.size()>& CasesByHandler() {
 
 uint16_t SwitchCaseOf(DecodedHandler handler) {
   const auto& cases = CasesByHandler();
-  const auto found = std::lower_bound(cases.begin(), cases.end(), handler, [](const HandlerCase& entry, DecodedHandler h) {
-    return std::less<DecodedHandler>()(entry.handler, h);
-  });
+  const auto found =
+      std::lower_bound(cases.begin(), cases.end(), handler, [](const HandlerCase& entry, DecodedHandler h) {
+        return std::less<DecodedHandler>()(entry.handler, h);
+      });
   return found->switch_case;
 }
 

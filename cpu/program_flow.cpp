@@ -287,22 +287,22 @@ constexpr SourceHandlers OpB = MovePcVariants<Branch>();
 constexpr SourceHandlers OpBL = MovePcVariants<BranchAndLink>();
 constexpr SourceHandlers OpBLWP = MovePcVariants<BranchAndLoadWorkspace>();
 constexpr SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
-                                       &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
-                                      {&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
-                                       &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
-                                      {&ExecuteDecoded<0>, &ExecuteDecoded<1>, &ExecuteDecoded<2>,
-                                       &ExecuteDecoded<3>, &ExecuteDecoded<SymbolicOnChip>},
-                                      {&Execute<0, Path::Observed>, &Execute<1, Path::Observed>,
-                                       &Execute<2, Path::Observed>, &Execute<3, Path::Observed>}};
+                                 &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
+                                {&Execute<0, Path::Checking>, &Execute<1, Path::Checking>,
+                                 &Execute<2, Path::Checking>, &Execute<3, Path::Checking>},
+                                {&ExecuteDecoded<0>, &ExecuteDecoded<1>, &ExecuteDecoded<2>,
+                                 &ExecuteDecoded<3>, &ExecuteDecoded<SymbolicOnChip>},
+                                {&Execute<0, Path::Observed>, &Execute<1, Path::Observed>,
+                                 &Execute<2, Path::Observed>, &Execute<3, Path::Observed>}};
 constexpr SourceHandlers OpXOP = MovePcVariants<ExtendedOperation>();
 constexpr RegisterHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
-                                           {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
-                                           {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
-                                           {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
+                                     {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+                                     {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
+                                     {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
 constexpr RegisterHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
-                                           {&LoadWorkspacePointer<Path::Checking>},
-                                           {&LoadWorkspacePointerDecoded},
-                                           {&LoadWorkspacePointer<Path::Observed>}};
+                                     {&LoadWorkspacePointer<Path::Checking>},
+                                     {&LoadWorkspacePointerDecoded},
+                                     {&LoadWorkspacePointer<Path::Observed>}};
 constexpr RegisterHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
 constexpr RegisterHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
 constexpr RegisterHandlers OpSTST = RegisterFormVariants<StoreStatus>();

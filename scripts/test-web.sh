@@ -12,6 +12,9 @@ if [[ ! -x build/default/runner/tivaloren-run || ! -f build/default/roms/first_p
   cmake --preset default >/dev/null
   cmake --build --preset default -j "$(nproc)" --target tivaloren-run roms
 fi
+# The CPU's tests on the wasm core under node (all but the one that needs a second thread).
+node --no-experimental-fetch build/web/tests/cpu_tests.js \
+  --gtest_filter=-EndlessXChainTest.StopRequestedFromAnotherThreadEndsTheChain
 # The wasm core under node: every ROM ends in the native runner's save state, byte for byte.
 node --no-experimental-fetch tests/web/rom_states.js build/web/site/tivaloren.js build/default/runner/tivaloren-run \
   . build/default/roms

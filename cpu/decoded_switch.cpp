@@ -34,8 +34,6 @@ constexpr std::array<DecodedHandler, DecodedHandlerCount()> DecodedHandlers = []
   return all;
 }();
 
-static_assert(DecodedHandlers.size() < 65536);
-
 // The handler as the switch's case, inlined: flattening marks the call in this body.
 template <size_t Case>
 [[gnu::always_inline, gnu::flatten]] inline const DecodedWord* RunCase(const DecodedWord& word, Cpu& cpu) {
@@ -43,14 +41,43 @@ template <size_t Case>
   return handler(word, cpu);
 }
 
-// One comparison per case, which the compiler makes one jump through a table.
-template <size_t... Case>
-[[gnu::always_inline]] inline const DecodedWord* RunSwitch(const DecodedWord& word, Cpu& cpu,
-                                                           std::index_sequence<Case...>) {
-  const DecodedWord* next = nullptr;
-  (void)((word.switch_case == Case && (next = RunCase<Case>(word, cpu), true)) || ...);
-  return next;
+// One switch statement, which the compiler makes one jump through a table; the cases past the last
+// handler are left out.
+#define TIVALOREN_CASE(n)                                      \
+  case n:                                                      \
+    if constexpr ((n) < Count) return RunCase<(n)>(word, cpu); \
+    break;
+#define TIVALOREN_CASES_8(n)                                                                      \
+  TIVALOREN_CASE(n)                                                                               \
+  TIVALOREN_CASE((n) + 1) TIVALOREN_CASE((n) + 2) TIVALOREN_CASE((n) + 3) TIVALOREN_CASE((n) + 4) \
+      TIVALOREN_CASE((n) + 5) TIVALOREN_CASE((n) + 6) TIVALOREN_CASE((n) + 7)
+#define TIVALOREN_CASES_64(n)                                                             \
+  TIVALOREN_CASES_8(n)                                                                    \
+  TIVALOREN_CASES_8((n) + 8) TIVALOREN_CASES_8((n) + 16) TIVALOREN_CASES_8((n) + 24)      \
+      TIVALOREN_CASES_8((n) + 32) TIVALOREN_CASES_8((n) + 40) TIVALOREN_CASES_8((n) + 48) \
+          TIVALOREN_CASES_8((n) + 56)
+
+template <size_t Count>
+[[gnu::always_inline]] inline const DecodedWord* RunSwitch(const DecodedWord& word, Cpu& cpu) {
+  static_assert(Count <= 512, "more handlers than the switch has cases");
+  switch (word.switch_case) {
+    TIVALOREN_CASES_64(0)
+    TIVALOREN_CASES_64(64)
+    TIVALOREN_CASES_64(128)
+    TIVALOREN_CASES_64(192)
+    TIVALOREN_CASES_64(256)
+    TIVALOREN_CASES_64(320)
+    TIVALOREN_CASES_64(384)
+    TIVALOREN_CASES_64(448)
+    default:
+      break;
+  }
+  return nullptr;
 }
+
+#undef TIVALOREN_CASES_64
+#undef TIVALOREN_CASES_8
+#undef TIVALOREN_CASE
 
 // Handlers and their cases, in the order of the handlers' addresses, for finding a case.
 struct HandlerCase {
@@ -84,7 +111,7 @@ uint16_t SwitchCaseOf(DecodedHandler handler) {
 
 const DecodedWord* RunDecodedWords(const DecodedWord* next, Cpu& cpu) {
   do {
-    next = RunSwitch(*next, cpu, std::make_index_sequence<DecodedHandlers.size()>());
+    next = RunSwitch<DecodedHandlers.size()>(*next, cpu);
   } while (next != nullptr && cpu.group.left != 0);
   return next;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <utility>
 
 #include "cpu/cru.cpp"
 #include "cpu/dispatch_table.cpp"
@@ -43,19 +42,18 @@ template <size_t Case>
 
 // One switch statement, which the compiler makes one jump through a table; the cases past the last
 // handler are left out.
-#define TIVALOREN_CASE(n)                                      \
-  case n:                                                      \
+// clang-format off
+#define TIVALOREN_CASE(n) \
+  case n: \
     if constexpr ((n) < Count) return RunCase<(n)>(word, cpu); \
     break;
-#define TIVALOREN_CASES_8(n)                                                                      \
-  TIVALOREN_CASE(n)                                                                               \
-  TIVALOREN_CASE((n) + 1) TIVALOREN_CASE((n) + 2) TIVALOREN_CASE((n) + 3) TIVALOREN_CASE((n) + 4) \
-      TIVALOREN_CASE((n) + 5) TIVALOREN_CASE((n) + 6) TIVALOREN_CASE((n) + 7)
-#define TIVALOREN_CASES_64(n)                                                             \
-  TIVALOREN_CASES_8(n)                                                                    \
-  TIVALOREN_CASES_8((n) + 8) TIVALOREN_CASES_8((n) + 16) TIVALOREN_CASES_8((n) + 24)      \
-      TIVALOREN_CASES_8((n) + 32) TIVALOREN_CASES_8((n) + 40) TIVALOREN_CASES_8((n) + 48) \
-          TIVALOREN_CASES_8((n) + 56)
+#define TIVALOREN_CASES_8(n) \
+  TIVALOREN_CASE(n) TIVALOREN_CASE((n) + 1) TIVALOREN_CASE((n) + 2) TIVALOREN_CASE((n) + 3) \
+  TIVALOREN_CASE((n) + 4) TIVALOREN_CASE((n) + 5) TIVALOREN_CASE((n) + 6) TIVALOREN_CASE((n) + 7)
+#define TIVALOREN_CASES_64(n) \
+  TIVALOREN_CASES_8(n) TIVALOREN_CASES_8((n) + 8) TIVALOREN_CASES_8((n) + 16) TIVALOREN_CASES_8((n) + 24) \
+  TIVALOREN_CASES_8((n) + 32) TIVALOREN_CASES_8((n) + 40) TIVALOREN_CASES_8((n) + 48) TIVALOREN_CASES_8((n) + 56)
+// clang-format on
 
 template <size_t Count>
 [[gnu::always_inline]] inline const DecodedWord* RunSwitch(const DecodedWord& word, Cpu& cpu) {

@@ -5,8 +5,9 @@ usage: web_speed.py SITE_DIR NATIVE_BUILD_DIR [ROM]     (ROM: the demo, as the d
 
 Prints:
 - emulated instructions a second at unlimited speed: the page's module running the ROM for
-  INSTRUCTIONS instructions in the page's largest slices (after a warm-up: the engine compiles a
-  function with its optimising tier only once it has run a while, and only for its next call), against `tivaloren-run --instructions INSTRUCTIONS`, best of
+  INSTRUCTIONS instructions in the page's largest slices (after four seconds of warm-up: the engine
+  compiles a function with its optimising tier only once it has run a while, in the background, and
+  uses it only from its next call on), against `tivaloren-run --instructions INSTRUCTIONS`, best of
   three runs each, taken in turn; by wall clock, and by the CPU time the runner, or all of Chromium's
   processes, used (the figure to trust on a machine that other work keeps busy);
 - the CPU time all of Chromium's processes use while the page shows the ROM at real time, 1x
@@ -53,7 +54,10 @@ def wasm_rate(driver, rom_bytes):
         window.benchModule = window.benchModule || createTivaloren();
         window.benchModule.then(m => {
           m.loadRom(Uint8Array.from(bytes));
-          for (let i = 0; i < 50; ++i) m.runLines(sliceLines / 16, -1);  // the engine's optimising tier
+          // The engine's optimising tier: it compiles the loop in the background once the loop
+          // has run a while (a second or more for the loop's one large function on a busy
+          // machine) and uses it from the next call on.
+          for (const warm = performance.now(); performance.now() - warm < 4000;) m.runLines(sliceLines, -1);
           m.loadRom(Uint8Array.from(bytes));
           const started = performance.now();
           let instructions = 0;

@@ -104,6 +104,8 @@ uint16_t SwitchCaseOf(DecodedHandler handler) {
       std::lower_bound(cases.begin(), cases.end(), handler, [](const HandlerCase& entry, DecodedHandler h) {
         return std::less<DecodedHandler>()(entry.handler, h);
       });
+  // Every handler is in the list; the first case only keeps a miss from reading past it.
+  if (found == cases.end() || found->handler != handler) return 0;
   return found->switch_case;
 }
 

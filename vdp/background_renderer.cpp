@@ -52,6 +52,33 @@ TIVALOREN_AVX2 void BlitTileAvx2(Screen& screen, int32_t column, int32_t row, co
 }
 #endif
 
+#if TIVALOREN_HAVE_SIMD128
+// The same in 128-bit vectors, two rows to a register: row r in the low half, r + 1 in the high one.
+void BlitWholeTileSimd128(uint16_t* target, const uint8_t* codes) {
+  constexpr size_t stride = sizeof Screen::PatternCache[0];
+  const v128_t low = LoadTable(PaletteLowBytes);
+  const v128_t high = LoadTable(PaletteHighBytes);
+#pragma GCC unroll 4
+  for (int r = 0; r < 8; r += 2) {
+    const uint8_t* rows = codes + r * stride;
+    const v128_t two_rows = wasm_v128_load64_lane(rows + stride, wasm_v128_load64_zero(rows), 1);
+    const v128_t low_bytes = wasm_i8x16_swizzle(low, two_rows);
+    const v128_t high_bytes = wasm_i8x16_swizzle(high, two_rows);
+    uint16_t* out = target + r * FrameWidth;
+    wasm_v128_store(out, InterleaveLow(low_bytes, high_bytes));
+    wasm_v128_store(out + FrameWidth, InterleaveHigh(low_bytes, high_bytes));
+  }
+}
+
+void BlitTileSimd128(Screen& screen, int32_t column, int32_t row, const BlitRect& rect) {
+  if (rect.first_row != 0 || rect.end_row != 8 || rect.end_column - rect.first_column != 8) {
+    return BlitTilePlain(screen, column, row, rect);
+  }
+  BlitWholeTileSimd128(&screen.FrameBuffer[row * FrameWidth + column],
+                       &screen.PatternCache[0][rect.first_column]);
+}
+#endif
+
 // Code 0 in a colour byte stands for the backdrop.
 uint8_t OrBackdrop(uint8_t code, uint8_t backdrop) { return code != 0 ? code : backdrop; }
 
@@ -76,6 +103,15 @@ struct CachedTilesAvx2 {
 
   TIVALOREN_AVX2 void Draw(int32_t x, int32_t y, unsigned name) const {
     BlitWholeTileAvx2(&screen.FrameBuffer[y * FrameWidth + x], &screen.PatternCache[0][name * 8]);
+  }
+};
+#endif
+#if TIVALOREN_HAVE_SIMD128
+struct CachedTilesSimd128 {
+  Screen& screen;
+
+  void Draw(int32_t x, int32_t y, unsigned name) const {
+    BlitWholeTileSimd128(&screen.FrameBuffer[y * FrameWidth + x], &screen.PatternCache[0][name * 8]);
   }
 };
 #endif
@@ -148,6 +184,11 @@ void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
   DrawScreen(vdp, screen, CachedTilesAvx2{screen});
 }
 #endif
+#if TIVALOREN_HAVE_SIMD128
+[[gnu::flatten]] void DrawScreenSimd128(const VdpChip& vdp, Screen& screen) {
+  DrawScreen(vdp, screen, CachedTilesSimd128{screen});
+}
+#endif
 
 }  // namespace
 
@@ -177,6 +218,8 @@ void BlitTile(Screen& screen, int32_t column, int32_t row, const BlitRect& rect)
   if (!ClipToFrame(column, row, visible)) return;
 #if TIVALOREN_HAVE_AVX2
   if (screen.blit_path == BlitPath::Avx2) return BlitTileAvx2(screen, column, row, visible);
+#elif TIVALOREN_HAVE_SIMD128
+  if (screen.blit_path == BlitPath::Simd128) return BlitTileSimd128(screen, column, row, visible);
 #endif
   BlitTilePlain(screen, column, row, visible);
 }
@@ -186,6 +229,12 @@ void RenderFrame(VdpChip& vdp, Screen& screen) {
 #if TIVALOREN_HAVE_AVX2
   if (screen.blit_path == BlitPath::Avx2) {
     DrawScreenAvx2(vdp, screen);
+  } else {
+    DrawScreenPlain(vdp, screen);
+  }
+#elif TIVALOREN_HAVE_SIMD128
+  if (screen.blit_path == BlitPath::Simd128) {
+    DrawScreenSimd128(vdp, screen);
   } else {
     DrawScreenPlain(vdp, screen);
   }

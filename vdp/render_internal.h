@@ -20,6 +20,15 @@
 #define TIVALOREN_HAVE_AVX2 0
 #endif
 
+// The WebAssembly build compiles the renderers with 128-bit SIMD; an engine that runs the module
+// runs that path.
+#if defined(__wasm_simd128__)
+#define TIVALOREN_HAVE_SIMD128 1
+#include <wasm_simd128.h>
+#else
+#define TIVALOREN_HAVE_SIMD128 0
+#endif
+
 namespace tivaloren {
 
 // background_renderer.cpp: narrows a copy to the pixels inside the frame; false when none are.
@@ -128,6 +137,18 @@ TIVALOREN_AVX2 inline __m128i LoadCodePair(const uint8_t* first, const uint8_t* 
 }
 TIVALOREN_AVX2 inline void StorePixels(uint16_t* target, __m128i pixels) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(target), pixels);
+}
+#endif
+
+#if TIVALOREN_HAVE_SIMD128
+inline v128_t LoadTable(const std::array<uint8_t, 16>& table) { return wasm_v128_load(table.data()); }
+// Bytes 0-7, or 8-15, of two registers taken in turn: looked-up low and high palette bytes make
+// eight frame pixels.
+inline v128_t InterleaveLow(v128_t low, v128_t high) {
+  return wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+inline v128_t InterleaveHigh(v128_t low, v128_t high) {
+  return wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 #endif
 

@@ -232,6 +232,106 @@ TIVALOREN_AVX2 void BlitSpriteMagnifiedAvx2(Screen& screen, int32_t column, int3
 }
 #endif
 
+#if TIVALOREN_HAVE_SIMD128
+// The same copies in 128-bit vectors: a buffer row's 16 codes in one register, the palette tables
+// with code 0 giving 0 so that transparent pixels come out as zero.
+struct SpriteTables {
+  v128_t low;
+  v128_t high;
+};
+
+SpriteTables LoadSpriteTables() {
+  const v128_t not_code_0 = wasm_i8x16_make(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  return {wasm_v128_and(LoadTable(PaletteLowBytes), not_code_0),
+          wasm_v128_and(LoadTable(PaletteHighBytes), not_code_0)};
+}
+
+// The low and high palette bytes of a row's codes, and the mask of its transparent ones; false
+// when all are.
+struct SpriteBytes {
+  v128_t low;
+  v128_t high;
+  v128_t clear;
+};
+
+bool LookUpSpriteRow(const uint8_t* codes, const SpriteTables& tables, SpriteBytes& bytes) {
+  const v128_t row = wasm_v128_load(codes);
+  if (!wasm_v128_any_true(row)) return false;
+  bytes = {wasm_i8x16_swizzle(tables.low, row), wasm_i8x16_swizzle(tables.high, row),
+           wasm_i8x16_eq(row, wasm_i8x16_splat(0))};
+  return true;
+}
+
+void Blend(uint16_t* target, v128_t pixels, v128_t keep) {
+  wasm_v128_store(target, wasm_v128_or(wasm_v128_and(wasm_v128_load(target), keep), pixels));
+}
+
+// The rectangle is already clipped to the frame.
+void BlitSpriteSimd128(Screen& screen, int32_t column, int32_t row, const BlitRect rect) {
+  const SpriteTables tables = LoadSpriteTables();
+  uint16_t* target = &screen.FrameBuffer[row * FrameWidth + column];
+  for (int32_t r = rect.first_row; r < rect.end_row; ++r, target += FrameWidth) {
+    SpriteBytes bytes;
+    if (!LookUpSpriteRow(&screen.SpriteBuffer[r * SpriteSide + rect.first_column], tables, bytes)) continue;
+    Blend(target, InterleaveLow(bytes.low, bytes.high), InterleaveLow(bytes.clear, bytes.clear));
+    Blend(target + 8, InterleaveHigh(bytes.low, bytes.high), InterleaveHigh(bytes.clear, bytes.clear));
+  }
+}
+
+// Each of eight pixels twice, the first four or the last four: a pixel register and its mask
+// become the frame pixels of a magnified half-row.
+inline v128_t DoubleLow(v128_t pixels) {
+  return wasm_i16x8_shuffle(pixels, pixels, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+inline v128_t DoubleHigh(v128_t pixels) {
+  return wasm_i16x8_shuffle(pixels, pixels, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+
+// Eight source pixels into sixteen frame pixels of one frame row, or of two.
+template <bool both_rows>
+void BlendDoubled(uint16_t* target, v128_t pixels, v128_t keep) {
+  const v128_t left = DoubleLow(pixels), keep_left = DoubleLow(keep);
+  const v128_t right = DoubleHigh(pixels), keep_right = DoubleHigh(keep);
+  Blend(target, left, keep_left);
+  Blend(target + 8, right, keep_right);
+  if (!both_rows) return;
+  Blend(target + FrameWidth, left, keep_left);
+  Blend(target + FrameWidth + 8, right, keep_right);
+}
+
+// One source row into one frame row, or into two when both lie inside the frame.
+template <bool both_rows>
+void MagnifyRowSimd128(const uint8_t* codes, uint16_t* target, const SpriteTables& tables) {
+  SpriteBytes bytes;
+  if (!LookUpSpriteRow(codes, tables, bytes)) return;
+  // The pixels and masks are built as in the unmagnified copy (shuffles of those shapes are single
+  // instructions on common engines), then each pixel doubled.
+  BlendDoubled<both_rows>(target, InterleaveLow(bytes.low, bytes.high),
+                          InterleaveLow(bytes.clear, bytes.clear));
+  BlendDoubled<both_rows>(target + 16, InterleaveHigh(bytes.low, bytes.high),
+                          InterleaveHigh(bytes.clear, bytes.clear));
+}
+
+// Frame row y shows source row first_row + (y - row) / 2; the top or the bottom edge can cut a
+// source row's pair of frame rows in half.
+void BlitSpriteMagnifiedSimd128(Screen& screen, int32_t column, int32_t row, const BlitRect rect,
+                                const Window window) {
+  const SpriteTables tables = LoadSpriteTables();
+  int32_t y = window.first_y;
+  const uint8_t* codes =
+      &screen.SpriteBuffer[(rect.first_row + (y - row) / 2) * SpriteSide + rect.first_column];
+  uint16_t* target = &screen.FrameBuffer[y * FrameWidth + column];
+  if ((y - row) % 2 != 0) {
+    MagnifyRowSimd128<false>(codes, target, tables);
+    ++y, codes += SpriteSide, target += FrameWidth;
+  }
+  for (; y + 1 < window.end_y; y += 2, codes += SpriteSide, target += 2 * FrameWidth) {
+    MagnifyRowSimd128<true>(codes, target, tables);
+  }
+  if (y < window.end_y) MagnifyRowSimd128<false>(codes, target, tables);
+}
+#endif
+
 }  // namespace
 
 // Pixels outside the frame are dropped. Both paths copy whole buffer rows whose full width lands
@@ -244,6 +344,8 @@ void BlitSprite(Screen& screen, int32_t column, int32_t row, const BlitRect& rec
   }
 #if TIVALOREN_HAVE_AVX2
   if (screen.blit_path == BlitPath::Avx2) return BlitSpriteAvx2(screen, column, row, visible);
+#elif TIVALOREN_HAVE_SIMD128
+  if (screen.blit_path == BlitPath::Simd128) return BlitSpriteSimd128(screen, column, row, visible);
 #endif
   BlitSpriteRows(screen, column, row, visible);
 }
@@ -256,6 +358,10 @@ void BlitSpriteMagnified(Screen& screen, int32_t column, int32_t row, const Blit
   if (!whole_rows) return BlitSpriteMagnifiedEachPixel(screen, column, row, rect, window);
 #if TIVALOREN_HAVE_AVX2
   if (screen.blit_path == BlitPath::Avx2) return BlitSpriteMagnifiedAvx2(screen, column, row, rect, window);
+#elif TIVALOREN_HAVE_SIMD128
+  if (screen.blit_path == BlitPath::Simd128) {
+    return BlitSpriteMagnifiedSimd128(screen, column, row, rect, window);
+  }
 #endif
   BlitSpriteMagnifiedRows(screen, column, row, rect, window);
 }

@@ -1,8 +1,10 @@
 // The vector path must write exactly the pixels of the plain one, inside the frame and at its edges.
+// Each build runs these on its own vector path: AVX2 natively, 128-bit SIMD in WebAssembly.
 #include "vdp/blit_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -11,11 +13,15 @@
 namespace tivaloren::testing {
 namespace {
 
+constexpr BlitPath VectorPaths[] = {BlitPath::Avx2, BlitPath::Simd128};
+
 class BlitPathsTest : public RendererTest {
  protected:
   void SetUp() override {
     RendererTest::SetUp();
-    if (!BlitPathAvailable(BlitPath::Avx2)) GTEST_SKIP() << "the processor has no vector path";
+    const auto available = std::find_if(std::begin(VectorPaths), std::end(VectorPaths), BlitPathAvailable);
+    if (available == std::end(VectorPaths)) GTEST_SKIP() << "this target has no vector path";
+    vector_path_ = *available;
   }
   void TearDown() override {
     SelectBlitPath(screen, initial_path_);
@@ -30,7 +36,7 @@ class BlitPathsTest : public RendererTest {
   template <typename Draw>
   void ExpectSamePixels(Draw draw) {
     Frame results[2];
-    const BlitPath paths[2] = {BlitPath::Plain, BlitPath::Avx2};
+    const BlitPath paths[2] = {BlitPath::Plain, vector_path_};
     for (int i = 0; i < 2; ++i) {
       std::copy(noise_.begin(), noise_.end(), FrameBuffer);
       ASSERT_TRUE(SelectBlitPath(screen, paths[i]));
@@ -47,6 +53,7 @@ class BlitPathsTest : public RendererTest {
   }
 
   const BlitPath initial_path_ = ActiveBlitPath(screen);
+  BlitPath vector_path_ = BlitPath::Plain;
   std::mt19937 random_{9918};
   const Frame noise_ = [this] {
     Frame frame(FrameWidth * FrameHeight);
@@ -116,9 +123,20 @@ TEST_F(RendererTest, SimdSettingZeroKeepsMachinesOnThePlainPath) {
   if (setting == nullptr || std::string(setting) != "0") GTEST_SKIP() << "needs TIVALOREN_SIMD=0";
   EXPECT_EQ(ActiveBlitPath(screen), BlitPath::Plain);
   EXPECT_EQ(BestBlitPath(), BlitPath::Plain);
-  EXPECT_FALSE(SelectBlitPath(screen, BlitPath::Avx2));
+  for (const BlitPath path : VectorPaths) EXPECT_FALSE(SelectBlitPath(screen, path));
   EXPECT_EQ(ActiveBlitPath(screen), BlitPath::Plain);
 }
+
+// The WebAssembly build compiles its renderers for SIMD, which every engine it targets runs: its
+// machines draw on that path unless TIVALOREN_SIMD rules it out.
+#ifdef __EMSCRIPTEN__
+TEST_F(RendererTest, WebAssemblyMachinesDrawWithSimd) {
+  if (!SimdSettingAllowsVectors(std::getenv("TIVALOREN_SIMD"))) GTEST_SKIP() << "TIVALOREN_SIMD rules it out";
+  EXPECT_EQ(BestBlitPath(), BlitPath::Simd128);
+  EXPECT_EQ(ActiveBlitPath(screen), BlitPath::Simd128);
+  EXPECT_FALSE(BlitPathAvailable(BlitPath::Avx2));
+}
+#endif
 
 }  // namespace
 }  // namespace tivaloren::testing

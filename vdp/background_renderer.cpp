@@ -54,6 +54,7 @@ TIVALOREN_AVX2 void BlitTileAvx2(Screen& screen, int32_t column, int32_t row, co
 
 #if TIVALOREN_HAVE_SIMD128
 // The same in 128-bit vectors, two rows to a register: row r in the low half, r + 1 in the high one.
+template <int target_stride = FrameWidth>
 void BlitWholeTileSimd128(uint16_t* target, const uint8_t* codes) {
   constexpr size_t stride = sizeof Screen::PatternCache[0];
   const v128_t low = LoadTable(PaletteLowBytes);
@@ -64,9 +65,9 @@ void BlitWholeTileSimd128(uint16_t* target, const uint8_t* codes) {
     const v128_t two_rows = wasm_v128_load64_lane(rows + stride, wasm_v128_load64_zero(rows), 1);
     const v128_t low_bytes = wasm_i8x16_swizzle(low, two_rows);
     const v128_t high_bytes = wasm_i8x16_swizzle(high, two_rows);
-    uint16_t* out = target + r * FrameWidth;
+    uint16_t* out = target + r * target_stride;
     wasm_v128_store(out, InterleaveLow(low_bytes, high_bytes));
-    wasm_v128_store(out + FrameWidth, InterleaveHigh(low_bytes, high_bytes));
+    wasm_v128_store(out + target_stride, InterleaveHigh(low_bytes, high_bytes));
   }
 }
 
@@ -107,11 +108,23 @@ struct CachedTilesAvx2 {
 };
 #endif
 #if TIVALOREN_HAVE_SIMD128
-struct CachedTilesSimd128 {
-  Screen& screen;
+// The WebAssembly path goes a step further: each pattern, once decoded, is also turned into its 64
+// frame pixels, and every tile that names it is then eight 16-byte copies. A byte lookup costs an
+// engine more than it costs the processor, and most names recur across the screen.
+using TilePixels = uint16_t[256][64];  // by name, row by row
 
+struct PixelTilesSimd128 {
+  Screen& screen;
+  TilePixels& pixels;
+
+  void Decoded(unsigned name) const {
+    BlitWholeTileSimd128<8>(pixels[name], &screen.PatternCache[0][name * 8]);
+  }
   void Draw(int32_t x, int32_t y, unsigned name) const {
-    BlitWholeTileSimd128(&screen.FrameBuffer[y * FrameWidth + x], &screen.PatternCache[0][name * 8]);
+    const uint16_t* source = pixels[name];
+    uint16_t* target = &screen.FrameBuffer[y * FrameWidth + x];
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) wasm_v128_store(target + r * FrameWidth, wasm_v128_load(source + 8 * r));
   }
 };
 #endif
@@ -155,7 +168,7 @@ class PatternTiles {
 };
 
 // Each distinct name is decoded into the pattern cache once, on its first tile, with this frame's
-// tables and backdrop.
+// tables and backdrop; a path that keeps pixels of its own makes them then.
 template <typename Tiles>
 void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
   const uint8_t* names = &vdp.VRAM[vdp.SIT];
@@ -168,6 +181,7 @@ void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
       const unsigned name = *names++;
       if (!pattern_marks[name]) {
         DecodePattern(screen, patterns, colours, backdrop, name);
+        if constexpr (requires { tiles.Decoded(name); }) tiles.Decoded(name);
         pattern_marks[name] = true;
       }
       tiles.Draw(x, y, name);
@@ -186,7 +200,8 @@ void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
 #endif
 #if TIVALOREN_HAVE_SIMD128
 [[gnu::flatten]] void DrawScreenSimd128(const VdpChip& vdp, Screen& screen) {
-  DrawScreen(vdp, screen, CachedTilesSimd128{screen});
+  alignas(16) TilePixels pixels;  // 32 KB of stack; only the names this frame decodes are filled
+  DrawScreen(vdp, screen, PixelTilesSimd128{screen, pixels});
 }
 #endif
 

@@ -46,18 +46,23 @@ def native_rate(runner, rom):
 
 def wasm_rate(driver, rom_bytes):
     """(by wall clock, by CPU time) in instructions a second; the CPU time is that of all of
-    Chromium's processes during the call, so the page's own rest counts against it."""
+    Chromium's processes during the measured run, so the page's own rest counts against it."""
+    # The engine's optimising tier: it compiles the loop in the background once the loop has run a
+    # while (a second or more for the loop's one large function on a busy machine) and uses it from
+    # the next call on. The warm-up is a call of its own, outside the CPU time measured.
+    driver.execute_async_script('''
+        const [bytes, sliceLines, done] = arguments;
+        window.benchModule = window.benchModule || createTivaloren();
+        window.benchModule.then(m => {
+          m.loadRom(Uint8Array.from(bytes));
+          for (const warm = performance.now(); performance.now() - warm < 4000;) m.runLines(sliceLines, -1);
+          done();
+        });''', list(rom_bytes), SLICE_LINES)
     pids = descendants(driver.service.process.pid)
     cpu_before = cpu_seconds(pids)
     seconds = driver.execute_async_script('''
         const [bytes, lines, sliceLines, done] = arguments;
-        window.benchModule = window.benchModule || createTivaloren();
         window.benchModule.then(m => {
-          m.loadRom(Uint8Array.from(bytes));
-          // The engine's optimising tier: it compiles the loop in the background once the loop
-          // has run a while (a second or more for the loop's one large function on a busy
-          // machine) and uses it from the next call on.
-          for (const warm = performance.now(); performance.now() - warm < 4000;) m.runLines(sliceLines, -1);
           m.loadRom(Uint8Array.from(bytes));
           const started = performance.now();
           let instructions = 0;

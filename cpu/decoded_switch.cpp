@@ -33,6 +33,10 @@ constexpr std::array<DecodedHandler, DecodedHandlerCount()> DecodedHandlers = []
   return all;
 }();
 
+static_assert(std::none_of(DecodedHandlers.begin(), DecodedHandlers.end(),
+                           [](DecodedHandler handler) { return handler == nullptr; }),
+              "a form lists a decoded handler it does not have");
+
 // The handler as the switch's case, inlined: flattening marks the call in this body.
 template <size_t Case>
 [[gnu::always_inline, gnu::flatten]] inline const DecodedWord* RunCase(const DecodedWord& word, Cpu& cpu) {

@@ -120,6 +120,9 @@ struct InstructionInfo {
   uint16_t opcode;  // the lowest instruction word that decodes to it
   InstructionFormat format;
   HandlerChoice handler;
+  // The status bits it may change (L> A> EQ C OV OP X, the interrupt mask): what an editor shows.
+  // RTWP loads the whole register.
+  uint16_t status_bits;
   bool takes_address_only = false;  // B, BL, BLWP, X, XOP: the operand is neither read nor written
 };
 

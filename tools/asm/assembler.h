@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,18 @@ struct AssemblyOptions {
 
 // NAME or NAME=VALUE (a number as in a source: 12, >C, :1100) as -D gives it; VALUE defaults to 1.
 bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define, std::string& error);
+
+// The words the assembler reads in the mnemonic field besides the CPU's instruction table (which
+// cpu/instruction_set.h gives), for an editor's highlighting and completion.
+std::span<const std::string_view> DirectiveNames();  // AORG, DATA, ... in upper case
+// .IFDEF, .ELSE, .DEFM, ...; any other .NAME calls the macro NAME.
+std::span<const std::string_view> PreprocessorCommands();
+struct PseudoInstruction {
+  std::string_view mnemonic;
+  uint16_t word;
+  std::string_view meaning;  // the instruction it stands for
+};
+std::span<const PseudoInstruction> PseudoInstructions();  // NOP, RT
 
 // The assembler's one entry point. Assembles source, the main file known as name (its folder is where
 // COPY looks first), reading the files named by COPY through includes (an empty provider finds

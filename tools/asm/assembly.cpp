@@ -5,14 +5,15 @@
 namespace tivaloren::assembler {
 namespace {
 
-constexpr uint16_t NopWord = 0x1000;     // JMP $+2
-constexpr uint16_t RtWord = 0x045B;      // B *R11
+constexpr PseudoInstruction Pseudo[] = {{"NOP", 0x1000, "JMP $+2"}, {"RT", 0x045B, "B *R11"}};
 constexpr uint16_t XopWord = 0x2C00;     // XOP src,n: n in bits 9-6
 constexpr size_t MaxDiagnostics = 1000;  // of each severity
 
 std::string WithSemicolon(const std::string& hint) { return hint.empty() ? hint : "; " + hint; }
 
 }  // namespace
+
+std::span<const PseudoInstruction> PseudoInstructions() { return Pseudo; }
 
 AssemblyResult Assembly::Run(const std::string& path, std::string_view text) {
   files_[path] = std::string(text);
@@ -148,10 +149,12 @@ void Assembly::Statement() {
     (this->*directive->handler)();
     return;
   }
-  if (mnemonic_ == "NOP" || mnemonic_ == "RT") {
-    StartInstruction();
-    EmitWord(mnemonic_ == "NOP" ? NopWord : RtWord);
-    return;
+  for (const PseudoInstruction& pseudo : Pseudo) {
+    if (pseudo.mnemonic == mnemonic_) {
+      StartInstruction();
+      EmitWord(pseudo.word);
+      return;
+    }
   }
   if (const auto xop = defined_xops_.find(mnemonic_);
       xop != defined_xops_.end() && xop->second.second < serial_) {
@@ -178,7 +181,10 @@ void Assembly::Statement() {
 }
 
 bool Assembly::IsMnemonic(const std::string& upper) {
-  if (upper == "NOP" || upper == "RT" || FindDirective(upper) != nullptr) return true;
+  if (FindDirective(upper) != nullptr ||
+      std::any_of(std::begin(Pseudo), std::end(Pseudo), [&](const auto& p) { return p.mnemonic == upper; })) {
+    return true;
+  }
   return std::any_of(InstructionSet().begin(), InstructionSet().end(),
                      [&](const InstructionInfo& info) { return info.mnemonic == upper; });
 }

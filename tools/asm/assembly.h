@@ -33,9 +33,15 @@ class Assembly {
 
   AssemblyResult Run(const std::string& path, std::string_view text);
 
- private:
   using Handler = void (Assembly::*)();
+  struct Directive {
+    std::string_view name;
+    Handler handler;
+    bool takes_operands;
+  };
+  static const Directive Directives[30];  // directives.cpp
 
+ private:
   struct Symbol {
     int32_t value;
     std::string spelling;  // as first written
@@ -51,12 +57,6 @@ class Assembly {
     int line;
     int column;
     int serial;
-  };
-
-  struct Directive {
-    std::string_view name;
-    Handler handler;
-    bool takes_operands;
   };
 
   struct BodyLine {  // a line of a macro or .REPT body, where it is written
@@ -207,7 +207,6 @@ class Assembly {
   std::map<std::string, std::vector<int32_t>> locals_;  // local label name (without !) to its addresses
   std::map<std::string, size_t> locals_seen_;           // how many of each this pass has passed
   std::map<std::string, std::pair<uint16_t, int>> defined_xops_;  // DXOP name: XOP number, serial of the DXOP
-  std::string padded_line_;  // a preprocessor line written from column 1, indented
   std::vector<Condition> conditions_;
   std::optional<Recording> recording_;
   std::map<std::string, Macro> macros_;

@@ -5,28 +5,39 @@
 
 namespace tivaloren::assembler {
 
+const Assembly::Directive Assembly::Directives[30] = {
+    {"AORG", &Assembly::Aorg, true},        {"DATA", &Assembly::Data, true},
+    {"BYTE", &Assembly::Byte, true},        {"TEXT", &Assembly::Text, false},
+    {"STRI", &Assembly::Text, false},       {"BSS", &Assembly::Bss, true},
+    {"BES", &Assembly::Bss, true},          {"EVEN", &Assembly::Even, false},
+    {"EQU", &Assembly::Equ, true},          {"DXOP", &Assembly::Dxop, true},
+    {"END", &Assembly::End, false},         {"COPY", &Assembly::Copy, false},
+    {"DEF", &Assembly::Ignored, false},     {"REF", &Assembly::Ignored, false},
+    {"IDT", &Assembly::Ignored, false},     {"TITL", &Assembly::Ignored, false},
+    {"PAGE", &Assembly::Ignored, false},    {"LIST", &Assembly::Ignored, false},
+    {"UNL", &Assembly::Ignored, false},     {"RORG", &Assembly::LoaderOnly, false},
+    {"DORG", &Assembly::LoaderOnly, false}, {"PSEG", &Assembly::LoaderOnly, false},
+    {"PEND", &Assembly::LoaderOnly, false}, {"CSEG", &Assembly::LoaderOnly, false},
+    {"CEND", &Assembly::LoaderOnly, false}, {"DSEG", &Assembly::LoaderOnly, false},
+    {"DEND", &Assembly::LoaderOnly, false}, {"LOAD", &Assembly::LoaderOnly, false},
+    {"SREF", &Assembly::LoaderOnly, false}, {"SAVE", &Assembly::LoaderOnly, false},
+};
+
 const Assembly::Directive* Assembly::FindDirective(std::string_view name) {
-  static constexpr Directive Directives[] = {
-      {"AORG", &Assembly::Aorg, true},        {"DATA", &Assembly::Data, true},
-      {"BYTE", &Assembly::Byte, true},        {"TEXT", &Assembly::Text, false},
-      {"STRI", &Assembly::Text, false},       {"BSS", &Assembly::Bss, true},
-      {"BES", &Assembly::Bss, true},          {"EVEN", &Assembly::Even, false},
-      {"EQU", &Assembly::Equ, true},          {"DXOP", &Assembly::Dxop, true},
-      {"END", &Assembly::End, false},         {"COPY", &Assembly::Copy, false},
-      {"DEF", &Assembly::Ignored, false},     {"REF", &Assembly::Ignored, false},
-      {"IDT", &Assembly::Ignored, false},     {"TITL", &Assembly::Ignored, false},
-      {"PAGE", &Assembly::Ignored, false},    {"LIST", &Assembly::Ignored, false},
-      {"UNL", &Assembly::Ignored, false},     {"RORG", &Assembly::LoaderOnly, false},
-      {"DORG", &Assembly::LoaderOnly, false}, {"PSEG", &Assembly::LoaderOnly, false},
-      {"PEND", &Assembly::LoaderOnly, false}, {"CSEG", &Assembly::LoaderOnly, false},
-      {"CEND", &Assembly::LoaderOnly, false}, {"DSEG", &Assembly::LoaderOnly, false},
-      {"DEND", &Assembly::LoaderOnly, false}, {"LOAD", &Assembly::LoaderOnly, false},
-      {"SREF", &Assembly::LoaderOnly, false}, {"SAVE", &Assembly::LoaderOnly, false},
-  };
   for (const Directive& directive : Directives) {
     if (directive.name == name) return &directive;
   }
   return nullptr;
+}
+
+std::span<const std::string_view> DirectiveNames() {
+  static const auto Names = [] {
+    std::array<std::string_view, std::size(Assembly::Directives)> names{};
+    std::transform(std::begin(Assembly::Directives), std::end(Assembly::Directives), names.begin(),
+                   [](const Assembly::Directive& directive) { return directive.name; });
+    return names;
+  }();
+  return Names;
 }
 
 // AORG, BSS and EQU shape the addresses of the first pass, so their operands may use only

@@ -273,7 +273,7 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
                        " terms and operators on one line; is it a source line? (split it into shorter ones)"};
       return false;
     }
-    Token token{.kind = TokenKind::Operator, .column = at, .op = 0, .number = 0, .text = {}};
+    Token token{.kind = TokenKind::Operator, .column = at, .length = 0, .op = 0, .number = 0, .text = {}};
     if ((c == '<' || c == '>') && i + 1 < field.size() && field[i + 1] == c) {
       token.op = c;  // << or >>
       i += 2;
@@ -320,6 +320,7 @@ bool Tokenize(std::string_view field, int column, std::vector<Token>& tokens, So
       }
       ++i;
     }
+    token.length = column + static_cast<int>(i) - at;
     tokens.push_back(std::move(token));
   }
   return true;

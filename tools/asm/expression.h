@@ -20,6 +20,7 @@ enum class TokenKind : uint8_t { Number, Symbol, String, Dollar, Operator, LeftP
 struct Token {
   TokenKind kind;
   int column;          // 1-based, in the source line
+  int length = 0;      // characters it spans in the line
   char op = 0;         // Operator: one of + - * / % & | ^ ~, < for << and > for >>
   int32_t number = 0;  // Number
   std::string text;    // Symbol: as written; String: the characters between the quotes

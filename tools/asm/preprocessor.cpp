@@ -59,31 +59,26 @@ std::string Substitute(std::string_view body, const std::vector<std::string>& ar
   return text;
 }
 
+// The conditions first.
+constexpr std::array<std::string_view, 12> Commands{".IFDEF", ".IFNDEF", ".IFEQ", ".IFNE", ".IFGT", ".IFGE",
+                                                    ".ELSE",  ".ENDIF",  ".DEFM", ".ENDM", ".REPT", ".ENDR"};
+constexpr std::span<const std::string_view> Conditions(Commands.data(), 6);
+
 }  // namespace
+
+std::span<const std::string_view> PreprocessorCommands() { return Commands; }
 
 // A line whose command (first field, or the field after a label) starts with '.'.
 bool Assembly::PreprocessorLine(std::string_view line) {
   const size_t first = SkipBlanks(line, 0);
   if (line.empty() || line[0] == '*' || first == line.size() || line[first] == ';') return false;
-  if (first < line.size() && line[first] == '.') {
-    // Read as if indented: the command is never a label.
-    padded_line_ = " " + std::string(line.substr(first));
-    fields_ = SplitFields(padded_line_);
-    const int shift = static_cast<int>(first) - 1;
-    for (Field* field : {&fields_.label, &fields_.mnemonic, &fields_.operands, &fields_.rest}) {
-      if (field->column != 0) field->column += shift;
-    }
-    if (fields_.mnemonic.column == 0) std::swap(fields_.label, fields_.mnemonic);  // ".X:" alone
-    return true;
-  }
-  fields_ = SplitFields(line);
+  fields_ = SplitStatement(line);
+  if (line[first] == '.') return true;
   return fields_.mnemonic.text.starts_with('.');
 }
 
 void Assembly::Preprocess() {
   const std::string command = ToUpper(fields_.mnemonic.text);
-  static constexpr std::array<std::string_view, 6> Conditions{".IFDEF", ".IFNDEF", ".IFEQ",
-                                                              ".IFNE",  ".IFGT",   ".IFGE"};
   if (std::find(Conditions.begin(), Conditions.end(), command) != Conditions.end()) return If(command);
   if (command == ".ELSE" || command == ".ENDIF") return ElseOrEndif(command);
   if (!Active()) return;

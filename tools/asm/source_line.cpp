@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
 
 namespace tivaloren::assembler {
 namespace {
@@ -83,6 +85,21 @@ Fields SplitFields(std::string_view line) {
     fields.rest = {line.substr(rest), static_cast<int>(rest) + 1};
     fields.rest_after_one_space = rest == end + 1 && line[end] == ' ';
   }
+  return fields;
+}
+
+Fields SplitStatement(std::string_view line) {
+  const size_t first = SkipBlanks(line, 0);
+  if (first == line.size() || line[first] != '.') return SplitFields(line);
+  // Split a copy that starts with one blank, then point the fields back into line.
+  const std::string padded = " " + std::string(line.substr(first));
+  Fields fields = SplitFields(padded);
+  for (Field* field : {&fields.label, &fields.mnemonic, &fields.operands, &fields.rest}) {
+    if (field->column == 0) continue;
+    field->column += static_cast<int>(first) - 1;
+    field->text = line.substr(static_cast<size_t>(field->column - 1), field->text.size());
+  }
+  if (fields.mnemonic.column == 0) std::swap(fields.label, fields.mnemonic);  // ".X:" alone
   return fields;
 }
 

@@ -25,6 +25,10 @@ struct Fields {
 // ('@ ' - '9 '); whatever follows is the comment, whatever its first character.
 Fields SplitFields(std::string_view line);
 
+// A statement line, where a first field that starts with '.' (a preprocessor command or macro call)
+// is read as if indented wherever it starts: the command is never a label (".X:" alone is the command).
+Fields SplitStatement(std::string_view line);
+
 // The length of the binary operator text starts with (+ - * / % & | ^ << >>), or 0.
 size_t BinaryOperatorLength(std::string_view text);
 

@@ -44,23 +44,6 @@ bool InRange(const DebugPoint& point, uint16_t address) {
   return address >= point.address && address <= point.last;
 }
 
-// The largest address each kind takes.
-uint16_t HighestAddress(WatchKind kind) {
-  switch (kind) {
-    case WatchKind::VramWrite:
-      return VramSize - 1;
-    case WatchKind::VdpRegisterWrite:
-      return 7;
-    case WatchKind::RegisterValue:
-      return 15;
-    case WatchKind::Report:
-    case WatchKind::VerticalBlank:
-      return 0;
-    default:
-      return 0xFFFF;
-  }
-}
-
 }  // namespace
 
 // The machine's host while a debugger is attached: it passes reports, frames and yields on to the
@@ -342,20 +325,11 @@ Debugger::Debugger(Machine& machine, DebuggerOptions options)
 Debugger::~Debugger() = default;
 
 std::string Debugger::PointProblem(const DebugPoint& point) {
+  const WatchKindRule& rule = RuleOf(point.kind);
   if (point.last < point.address) return "the range ends before it starts";
-  if (point.last > HighestAddress(point.kind)) {
-    switch (point.kind) {
-      case WatchKind::VramWrite:
-        return "VRAM addresses run from >0000 to >3FFF";
-      case WatchKind::VdpRegisterWrite:
-        return "the VDP registers are numbered 0 to 7";
-      case WatchKind::RegisterValue:
-        return "the registers are numbered 0 to 15";
-      default:
-        return "this kind of point takes no address";
-    }
-  }
-  if (point.kind == WatchKind::RegisterValue && !point.value) return "a register value watch needs a value";
+  if (point.last > rule.highest) return rule.address_range;
+  if (rule.needs_value && !point.value) return "a register value watch needs a value";
+  if (!rule.takes_value && point.value) return "this kind of point takes no value";
   if (point.when && point.when->number > 15) return "the registers are numbered 0 to 15";
   return {};
 }

@@ -43,6 +43,37 @@ enum class WatchKind : uint8_t {
                      // pauses after an instruction that makes the register equal to it
 };
 
+// What a point of each kind takes: where it watches (nothing, or addresses up to highest), and
+// whether the value an access moves applies to it (a register value watch cannot do without one).
+// The point lists of every front end read their fields' rules from here.
+struct WatchKindRule {
+  WatchKind kind;
+  bool takes_address;
+  uint16_t highest;           // the largest address it takes
+  const char* address_range;  // why a larger one is refused
+  bool takes_value;
+  bool needs_value;
+};
+inline constexpr std::array<WatchKindRule, 9> WatchKindRules = {{
+    {WatchKind::Breakpoint, true, 0xFFFF, "", false, false},
+    {WatchKind::DataRead, true, 0xFFFF, "", true, false},
+    {WatchKind::DataWrite, true, 0xFFFF, "", true, false},
+    {WatchKind::DataAccess, true, 0xFFFF, "", true, false},
+    {WatchKind::VramWrite, true, 0x3FFF, "VRAM addresses run from >0000 to >3FFF", true, false},
+    {WatchKind::VdpRegisterWrite, true, 7, "the VDP registers are numbered 0 to 7", true, false},
+    {WatchKind::Report, false, 0, "this kind of point takes no address", false, false},
+    {WatchKind::VerticalBlank, false, 0, "this kind of point takes no address", false, false},
+    {WatchKind::RegisterValue, true, 15, "the registers are numbered 0 to 15", true, true},
+}};
+static_assert(
+    [] {
+      for (size_t i = 0; i < WatchKindRules.size(); ++i)
+        if (static_cast<size_t>(WatchKindRules[i].kind) != i) return false;
+      return true;
+    }(),
+    "WatchKindRules lists the kinds in their order");
+constexpr const WatchKindRule& RuleOf(WatchKind kind) { return WatchKindRules.at(static_cast<size_t>(kind)); }
+
 // Data are the workspace registers and memory operands; an X's read of its target counts,
 // instruction fetches and extension words do not.
 

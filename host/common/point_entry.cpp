@@ -8,8 +8,6 @@
 namespace tivaloren::host {
 namespace {
 
-bool HasAddress(WatchKind kind) { return kind != WatchKind::Report && kind != WatchKind::VerticalBlank; }
-
 // R0-R15 (or the bare number), as the register view names them.
 std::optional<uint8_t> RegisterNumber(std::string_view text) {
   text = Trimmed(text);
@@ -58,8 +56,9 @@ std::optional<PointPlace> ReadRange(std::string_view where, const SymbolTable& s
 
 PointPlace ReadPointPlace(WatchKind kind, std::string_view where, const SymbolTable& symbols) {
   PointPlace place;
-  if (!HasAddress(kind)) {
-    place.ok = true;
+  if (!RuleOf(kind).takes_address) {
+    place.ok = Trimmed(where).empty();
+    if (!place.ok) place.problem = "this kind of point takes no address: leave it empty";
     return place;
   }
   if (kind == WatchKind::RegisterValue) {
@@ -94,6 +93,10 @@ PointEntry ReadPointEntry(WatchKind kind, std::string_view where, std::string_vi
   entry.point.last = place.last;
   entry.names_a_label = place.names_a_label;
   if (!Trimmed(value).empty()) {
+    if (!RuleOf(kind).takes_value) {
+      entry.problem = "value: this kind of point takes none; leave it empty";
+      return entry;
+    }
     const AddressEntry read = ReadAddress(value, symbols);
     if (!read.ok) {
       entry.problem = "value: " + read.problem;

@@ -48,7 +48,10 @@ TEST(PointEntryTest, FieldsReadAsTyped) {
       {WatchKind::VramWrite, "4000", "", "", 0, 0, {}, {}, ">3FFF"},
       {WatchKind::RegisterValue, "R16", "1", "", 0, 0, {}, {}, "R0 to R15"},
       {WatchKind::RegisterValue, "R3", "", "", 0, 0, {}, {}, "value"},
-      {WatchKind::Breakpoint, "LOOP", "ZZZ", "", 0, 0, {}, {}, "value: "},
+      {WatchKind::DataWrite, "LOOP", "ZZZ", "", 0, 0, {}, {}, "value: "},
+      {WatchKind::Breakpoint, "LOOP", "0090", "", 0, 0, {}, {}, "value: this kind of point takes none"},
+      {WatchKind::VerticalBlank, "", "1", "", 0, 0, {}, {}, "value: this kind of point takes none"},
+      {WatchKind::Report, "LOOP", "", "", 0, 0, {}, {}, "takes no address"},
       {WatchKind::Breakpoint, "LOOP", "", "R3", 0, 0, {}, {}, "condition: "},
       {WatchKind::Breakpoint, "LOOP", "", "R16=1", 0, 0, {}, {}, "condition: "},
   };

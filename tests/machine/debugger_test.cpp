@@ -289,6 +289,8 @@ TEST_F(DebuggerTest, PointsThatCannotBeSetAreRefusedWithTheReason) {
       Point(WatchKind::RegisterValue, 16, 16, 0),
       Point(WatchKind::Breakpoint, 0x4000, 0x4000, {}, RegisterCondition{16, 0}),
       Point(WatchKind::Report, 1, 1),
+      Point(WatchKind::Breakpoint, 0x4000, 0x4000, 0x0090),  // the value of an access: a PC has none
+      Point(WatchKind::VerticalBlank, 0, 0, 1),
   };
   Debugger& d = Attach();
   for (const DebugPoint& point : refused) {

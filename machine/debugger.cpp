@@ -1,7 +1,6 @@
 #include "machine/debugger.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 
 #include "cpu/instruction_set.h"
@@ -52,18 +51,25 @@ bool InRange(const DebugPoint& point, uint16_t address) {
 class DebuggerEngine final : public MachineHost, public AccessObserver {
  public:
   DebuggerEngine(Machine& machine, DebuggerOptions options)
-      : machine_(machine), options_(options), host_(machine.Host()) {
+      : machine_(machine), host_(machine.Host()), history_(machine.KeptHistory()) {
+    if (history_ == nullptr) {
+      own_history_ = std::make_unique<History>(options.history);
+      history_ = own_history_.get();
+      machine_.SetHistory(history_);
+    }
     machine_.SetHost(this);
     accesses_.reserve(MaxRecordedAccesses);
-    PushSnapshot();
+    if (history_->Empty() || history_->Oldest() > machine_.Position()) history_->Edited(machine_);
   }
-  ~DebuggerEngine() override { machine_.SetHost(host_); }
+  ~DebuggerEngine() override {
+    machine_.SetHost(host_);
+    if (own_history_) machine_.SetHistory(nullptr);
+  }
 
   void ReportMessage(const char* text) override {
-    if (replaying_) return;
     reported_ = true;
     report_ = text;
-    if (host_) host_->ReportMessage(text);
+    if (!replaying_ && host_) host_->ReportMessage(text);
   }
   void PresentFrame(const uint16_t* frame) override {
     if (!replaying_ && host_) host_->PresentFrame(frame);
@@ -116,7 +122,7 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
         return MakeEvent(PauseCause::Breakpoint, point, pc, 0, pc);
       }
       Machine::LoopStep step;
-      if (std::optional<PauseEvent> watch = ExecuteWatched(step)) return *watch;
+      if (std::optional<PauseEvent> watch = ExecuteWatched(step, pause_requested_)) return *watch;
       if (step.machine_stop != StopReason::None) return Paused(PauseCause::MachineStop, pc);
       if (done(step)) return Paused(done_cause, pc);
       if (pause_requested_.exchange(false)) return Paused(PauseCause::PauseRequested, pc);
@@ -124,59 +130,88 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
   }
 
   PauseEvent StepBack() {
+    const uint64_t position = machine_.Position();
+    if (position == 0 || position - 1 < history_->Oldest())
+      return Paused(PauseCause::HistoryStart, machine_.cpu.PC);
+    return Seek(position - 1);
+  }
+
+  PauseEvent Seek(uint64_t position) {
     accesses_.clear();
-    if (position_ == 0 || !ReplayTo(position_ - 1)) return Paused(PauseCause::HistoryStart, machine_.cpu.PC);
+    if (!history_->Seek(machine_, position)) return Paused(PauseCause::HistoryStart, machine_.cpu.PC);
     return Paused(PauseCause::StepDone, machine_.cpu.PC);
   }
 
-  // Searches the history backwards, one snapshot's stretch at a time, for the last position
-  // before the current one where execution stood at an enabled breakpoint.
-  PauseEvent RunBack() {
+  // Searches the history backwards, from one keyframe to the next, for the latest pause before the
+  // current position that a forward run would have made; extra(pc) adds a place to stop (a run
+  // to an address). Each stretch runs forward on the observed path as a run would.
+  template <typename Extra>
+  PauseEvent RunBack(Extra extra) {
     accesses_.clear();
-    uint64_t end = position_;
-    for (size_t i = history_.size(); i-- > 0;) {
-      if (history_[i].position >= end) continue;
-      std::optional<uint64_t> found;
-      Restore(i);
-      while (position_ < end) {
-        if (BreakpointAt(machine_.cpu.PC)) found = position_;
-        ReplayOne();
+    const uint64_t present = machine_.Position();
+    uint64_t end = present;
+    while (std::optional<uint64_t> start = history_->KeyframeBefore(end)) {
+      if (std::optional<Found> found = Search(*start, end, present, extra)) {
+        history_->Seek(machine_, found->position);
+        accesses_.clear();
+        return found->event;
       }
-      if (found) {
-        ReplayTo(*found);
-        const uint16_t pc = machine_.cpu.PC;
-        return MakeEvent(PauseCause::Breakpoint, BreakpointAt(pc), pc, 0, pc);
-      }
-      end = history_[i].position;
+      end = *start;
     }
-    if (!history_.empty()) ReplayTo(history_.front().position);
+    history_->Seek(machine_, history_->Oldest());
     return Paused(PauseCause::HistoryStart, machine_.cpu.PC);
   }
 
-  // After an edit, the history up to here stays true; from here on only a new snapshot is.
+  // After an edit, the history up to here stays true; from here on only a new keyframe is.
   void Edited() {
     accesses_.clear();
     machine_.cpu.WorkspacePointerWritten();
-    while (!history_.empty() && history_.back().position >= position_) history_.pop_back();
-    PushSnapshot();
+    history_->Edited(machine_);
   }
 
   void RequestPause() { pause_requested_ = true; }
-  uint64_t Position() const { return position_; }
-  uint64_t OldestPosition() const { return history_.empty() ? position_ : history_.front().position; }
+  uint64_t OldestPosition() const { return history_->Oldest(); }
+  const History& KeptHistory() const { return *history_; }
   std::span<const Access> LastAccesses() const { return accesses_; }
 
  private:
-  struct HistoryEntry {
-    uint64_t position;
-    std::unique_ptr<Snapshot> state;
-  };
-
   // A watch that an access of this instruction fired, before its register condition is known.
   struct Hit {
     int id;
     Access access;
   };
+
+  // A pause the history holds: the position it would leave the machine at, and why.
+  struct Found {
+    uint64_t position;
+    PauseEvent event;
+  };
+
+  // The pauses a run from start would make before limit, up to end; the latest.
+  template <typename Extra>
+  std::optional<Found> Search(uint64_t start, uint64_t end, uint64_t limit, Extra extra) {
+    history_->Seek(machine_, start);
+    machine_.SetHistory(nullptr);  // a run again over what is kept
+    replaying_ = true;
+    std::optional<Found> found;
+    while (machine_.Position() < end) {
+      const uint16_t pc = machine_.cpu.PC;
+      const uint64_t here = machine_.Position();
+      if (!found || found->position != here) {
+        if (const DebugPoint* point = BreakpointAt(pc)) {
+          found = Found{here, MakeEvent(PauseCause::Breakpoint, point, pc, 0, pc)};
+        } else if (extra(pc)) {
+          found = Found{here, Paused(PauseCause::StepDone, pc)};
+        }
+      }
+      Machine::LoopStep step;
+      std::optional<PauseEvent> watch = ExecuteWatched(step, never_);
+      if (watch && machine_.Position() < limit) found = Found{machine_.Position(), *watch};
+    }
+    replaying_ = false;
+    machine_.SetHistory(history_);
+    return found;
+  }
 
   bool Holds(const std::optional<RegisterCondition>& when) const {
     return !when || machine_.Register(when->number & 15) == when->value;
@@ -240,16 +275,13 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
   }
 
   // One instruction on the observed path; the event of the first watch that fired.
-  std::optional<PauseEvent> ExecuteWatched(Machine::LoopStep& step) {
+  std::optional<PauseEvent> ExecuteWatched(Machine::LoopStep& step, const std::atomic<bool>& stop) {
     const uint16_t pc = machine_.cpu.PC;
-    if (history_.empty() || position_ >= history_.back().position + options_.snapshot_interval)
-      PushSnapshot();
     accesses_.clear();
     hits_.clear();
     reported_ = false;
     NoteRegisterValues();
-    step = machine_.StepInLoop(pause_requested_, XChainLimit, this);
-    ++position_;
+    step = machine_.StepInLoop(stop, XChainLimit, this);
     for (const Hit& hit : hits_) {
       const DebugPoint* p = Find(hit.id);
       if (Holds(p->when)) return Fired(*p, hit.access, pc);
@@ -273,42 +305,12 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
     return it == points_.end() ? nullptr : &*it;
   }
 
-  void PushSnapshot() {
-    history_.push_back({position_, machine_.TakeSnapshot()});
-    if (history_.size() > std::max<size_t>(options_.max_snapshots, 1)) history_.pop_front();
-  }
-
-  void Restore(size_t index) {
-    machine_.Restore(*history_[index].state);
-    position_ = history_[index].position;
-  }
-
-  void ReplayOne() {
-    replaying_ = true;
-    machine_.StepInLoop(never_, XChainLimit);
-    replaying_ = false;
-    ++position_;
-  }
-
-  // The exact state at the target position, from the last snapshot at or before it; false when
-  // the history no longer reaches back that far. Snapshots after the target are dropped.
-  bool ReplayTo(uint64_t target) {
-    auto it = std::find_if(history_.rbegin(), history_.rend(),
-                           [target](const HistoryEntry& e) { return e.position <= target; });
-    if (it == history_.rend()) return false;
-    Restore(static_cast<size_t>(history_.rend() - it - 1));
-    while (position_ < target) ReplayOne();
-    while (history_.back().position > target) history_.pop_back();
-    return true;
-  }
-
   Machine& machine_;
-  DebuggerOptions options_;
   MachineHost* host_;
+  History* history_;
+  std::unique_ptr<History> own_history_;
   std::vector<DebugPoint> points_;
   int next_id_ = 1;
-  std::deque<HistoryEntry> history_;
-  uint64_t position_ = 0;
   std::atomic<bool> pause_requested_{false};
   const std::atomic<bool> never_{false};
   bool replaying_ = false;
@@ -412,9 +414,16 @@ PauseEvent Debugger::RunFrame() {
 }
 
 PauseEvent Debugger::StepBack() { return engine_->StepBack(); }
-PauseEvent Debugger::RunBack() { return engine_->RunBack(); }
+PauseEvent Debugger::RunBack() {
+  return engine_->RunBack([](uint16_t) { return false; });
+}
+PauseEvent Debugger::RunBackTo(uint16_t address) {
+  return engine_->RunBack([address](uint16_t pc) { return pc == address; });
+}
+PauseEvent Debugger::Seek(uint64_t position) { return engine_->Seek(position); }
+const History& Debugger::KeptHistory() const { return engine_->KeptHistory(); }
 void Debugger::RequestPause() { engine_->RequestPause(); }
-uint64_t Debugger::Position() const { return engine_->Position(); }
+uint64_t Debugger::Position() const { return machine_.Position(); }
 uint64_t Debugger::OldestPosition() const { return engine_->OldestPosition(); }
 std::span<const Access> Debugger::LastAccesses() const { return engine_->LastAccesses(); }
 

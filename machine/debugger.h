@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/history.h"
 #include "machine/machine.h"
 
 namespace tivaloren {
@@ -137,9 +138,10 @@ struct StepGoal {
   size_t count = 0;
 };
 
+// The history a debugger keeps when its machine keeps none (see history.h); with one, the
+// debugger steps back through the machine's.
 struct DebuggerOptions {
-  uint64_t snapshot_interval = 20000;  // instructions between the snapshots that step back uses
-  size_t max_snapshots = 256;          // the oldest are dropped beyond this
+  HistoryOptions history;
 };
 
 // The names of the ST bits a front end shows, from the highest.
@@ -196,8 +198,13 @@ class Debugger {
   PauseEvent RunFrame();
   // One instruction back, restoring the exact earlier state.
   PauseEvent StepBack();
-  // Back to the last time execution stood at an enabled breakpoint (before the current position).
+  // Back to the latest pause a forward run through the history would have made before the current
+  // position, at any enabled point of any kind, with the event that run would have given.
   PauseEvent RunBack();
+  // Back to the latest position before the current one where PC was address (or a point fired).
+  PauseEvent RunBackTo(uint16_t address);
+  // To any position from OldestPosition on (a frame of the history, say): the exact state there.
+  PauseEvent Seek(uint64_t position);
 
   // From any thread: the running command pauses at the next instruction boundary.
   void RequestPause();
@@ -223,10 +230,11 @@ class Debugger {
   // 256; an X chain's links included); empty after a step back or an edit.
   std::span<const Access> LastAccesses() const;
 
-  // The history: top-level instructions executed since the debugger was attached (steps back
-  // count down), and the earliest position StepBack and RunBack can reach.
+  // The history: the machine's position (top-level instructions it has run; steps back count
+  // down), the earliest position StepBack and RunBack can reach, and the history itself.
   uint64_t Position() const;
   uint64_t OldestPosition() const;
+  const History& KeptHistory() const;
 
   Machine& machine() { return machine_; }
   const Machine& machine() const { return machine_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/history.h"
+
 namespace tivaloren {
 namespace {
 
@@ -35,6 +37,7 @@ void Machine::ClearToPowerOn() {
   screen.blit_path = path;
   timing = FrameTiming{};
   cpu.RefreshDecodedRom();
+  Edited();
 }
 
 void Machine::Reset() {
@@ -43,12 +46,14 @@ void Machine::Reset() {
   VdpReset(cpu.bus.Vdp);
   std::memset(screen.PatternCache, 0, sizeof screen.PatternCache);
   timing = FrameTiming{};
+  Edited();
 }
 
 void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
   const size_t count = std::min(bytes.size(), static_cast<size_t>(RomImageSize));
   for (size_t i = 0; i < count; ++i) ByteOf(cpu.bus.RomImage, static_cast<unsigned>(i)) = bytes[i];
   cpu.RefreshDecodedRom();
+  Edited();
 }
 
 // Inline: the loop ticks once per group of instructions, and most ticks only count.
@@ -76,7 +81,11 @@ void Machine::RaiseVerticalBlank() {
   VdpChip& vdp = cpu.bus.Vdp;
   vdp.VdpStatus |= VdpVerticalBlank;
   vdp.FramePending = 1;
-  RenderFrame(vdp, screen);
+  if (draws_frames_) {
+    RenderFrame(vdp, screen);
+  } else {
+    VdpUpdateTableBases(vdp);
+  }
   cpu.MakeStatusWhole();  // the host may copy the machine here
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }
@@ -115,6 +124,8 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
   const uint64_t budget =
       control.instruction_limit - std::min(control.instructions, control.instruction_limit);
   const LineCalls line_calls = LineCallsOf(host_);
+  NoteResuming();
+  const uint64_t start = position_;
   uint64_t executed = 0;
   int position = timing.line_position;
   while (!control.stop_requested.load(std::memory_order_relaxed) && group.machine_stop == StopReason::None &&
@@ -144,12 +155,18 @@ StopReason Machine::RunWith(RunControl& control, RunGroupOf run_group) {
     } else if (position == 0) {
       frame = TickScanline();
     }
+    if (history_ != nullptr && (frame || held)) {
+      timing.line_position = static_cast<uint16_t>(position);
+      position_ = start + executed;
+      LinesPassed(frame);
+    }
     if (frame && ++control.frames >= control.frame_limit) break;
     if (line_calls != LineCalls::None) host_->ScanlinesPassed(crossed);
   }
   group.stop_request = nullptr;
   cpu.EndInstructions();
   control.instructions += executed;
+  position_ = start + executed;
   timing.line_position = static_cast<uint16_t>(position);
   if (group.machine_stop != StopReason::None) return group.machine_stop;
   if (control.stop_requested.load(std::memory_order_relaxed)) return StopReason::StopRequested;
@@ -179,6 +196,7 @@ Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uin
   group.machine_stop = StopReason::None;
   group.left = 1;
   group.cut = 0;
+  NoteResuming();
   cpu.WorkspacePointerWritten();
   cpu.BeginInstructions();
   if (observer != nullptr) {
@@ -188,12 +206,24 @@ Machine::LoopStep Machine::StepInLoop(const std::atomic<bool>& stop_request, uin
   }
   cpu.EndInstructions();
   group.stop_request = nullptr;
+  ++position_;
   LoopStep step{.vertical_blank = false, .machine_stop = group.machine_stop};
   if (++timing.line_position < InstructionsPerLine) return step;
   timing.line_position = 0;
   step.vertical_blank = TickScanline();
+  if (history_ != nullptr) LinesPassed(step.vertical_blank);
   if (host_) host_->YieldTimeSlice();
   return step;
+}
+
+void Machine::LinesPassed(bool frame) { history_->Passed(*this, frame); }
+
+void Machine::NoteResuming() {
+  if (history_ != nullptr) history_->Resuming(position_);
+}
+
+void Machine::Edited() {
+  if (history_ != nullptr) history_->Edited(*this);
 }
 
 StopReason Machine::ResetAndRun(RunControl& control, InstructionObserver* observer) {
@@ -211,6 +241,7 @@ void Machine::PokeByte(uint16_t address, uint8_t value) {
   } else if (InOnChipRam(address)) {
     ByteOf(bus.OnChipRam, address % OnChipRamSize) = value;
   }
+  Edited();
 }
 
 std::unique_ptr<Snapshot> Machine::TakeSnapshot() const {
@@ -238,6 +269,7 @@ void Machine::Restore(const Snapshot& snapshot) {
   timing = snapshot.timing;
   cpu.WorkspacePointerWritten();
   cpu.RefreshDecodedRom();
+  Edited();
 }
 
 std::vector<uint8_t> Machine::SaveState() const { return EncodeSaveState(*TakeSnapshot()); }

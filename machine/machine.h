@@ -36,6 +36,7 @@ struct RunControl {
 };
 
 class Machine;
+class History;
 
 // Sees each top-level instruction before it executes (the runner's trace).
 class InstructionObserver {
@@ -53,6 +54,16 @@ class Machine final : private ReportSink, private VdpFrameListener {
   // With no host, reports and frames go nowhere.
   void SetHost(MachineHost* host) { host_ = host; }
   MachineHost* Host() const { return host_; }
+  // The history the loop feeds at the end of each stretch of lines it runs (see history.h), and
+  // tells of every change made from outside the loop. None: nothing is kept.
+  void SetHistory(History* history) { history_ = history; }
+  History* KeptHistory() const { return history_; }
+  // Top-level instructions run since the machine was made: where the history places each state.
+  uint64_t Position() const { return position_; }
+  void SetPosition(uint64_t position) { position_ = position; }
+  // Whether the vertical blank draws the frame; a replay that shows nothing draws none (the VDP's
+  // table bases follow its registers all the same).
+  void SetDrawsFrames(bool draws) { draws_frames_ = draws; }
 
   // Every store back to all zero, as at program start.
   void ClearToPowerOn();
@@ -81,7 +92,10 @@ class Machine final : private ReportSink, private VdpFrameListener {
   LoopStep StepInLoop(const std::atomic<bool>& stop_request, uint64_t x_chain_limit,
                       AccessObserver* observer = nullptr);
   // One instruction outside the loop; WP may have been set from outside.
-  void Step() { ExecuteInstruction(cpu); }
+  void Step() {
+    ExecuteInstruction(cpu);
+    ++position_;
+  }
   // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
   bool ScanlineTick();
 
@@ -114,8 +128,15 @@ class Machine final : private ReportSink, private VdpFrameListener {
   void RaiseVerticalBlank();
   template <typename RunGroupOf>
   StopReason RunWith(RunControl& control, RunGroupOf run_group);
+  // The loop stands between two stretches of lines with the whole state in place.
+  void LinesPassed(bool frame);
+  void NoteResuming();
+  void Edited();
 
   MachineHost* host_ = nullptr;
+  History* history_ = nullptr;
+  uint64_t position_ = 0;
+  bool draws_frames_ = true;
 };
 
 }  // namespace tivaloren

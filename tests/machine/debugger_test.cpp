@@ -135,7 +135,7 @@ TEST_F(DebuggerTest, StepOutReturnsToTheCallerOfABlwpRoutine) {
 // Every state on the way comes back exactly, across scanline ticks and snapshot boundaries.
 TEST_F(DebuggerTest, StepBackRestoresTheExactState) {
   Load(VdpWrites);
-  Debugger& d = Attach({.snapshot_interval = 7, .max_snapshots = 100});
+  Debugger& d = Attach({.history = {.keyframe_interval = 7}});
   std::vector<std::unique_ptr<Snapshot>> states;
   for (int i = 0; i < 60; ++i) {
     states.push_back(machine.TakeSnapshot());
@@ -151,7 +151,7 @@ TEST_F(DebuggerTest, StepBackRestoresTheExactState) {
 
 TEST_F(DebuggerTest, RunBackFindsThePreviousBreakpoint) {
   Load(CallLoop);
-  Debugger& d = Attach({.snapshot_interval = 4, .max_snapshots = 100});
+  Debugger& d = Attach({.history = {.keyframe_interval = 4}});
   d.Add(WatchKind::Breakpoint, 0x4014);
   d.Continue();
   const auto first = machine.TakeSnapshot();
@@ -170,7 +170,7 @@ TEST_F(DebuggerTest, RunBackFindsThePreviousBreakpoint) {
 // An edit is part of the history from then on: stepping back over later instructions keeps it.
 TEST_F(DebuggerTest, EditsStayInTheHistoryAfterThem) {
   Load(CallLoop);
-  Debugger& d = Attach({.snapshot_interval = 100, .max_snapshots = 10});
+  Debugger& d = Attach({.history = {.keyframe_interval = 100}});
   d.StepInto();
   d.SetRegister(1, 9);
   d.StepInto();
@@ -372,7 +372,7 @@ TEST_F(DebuggerTest, RunFrameAndTheVerticalBlankWatchStopAtTheTick) {
 
 TEST_F(DebuggerTest, PauseFromAnotherThread) {
   Load(std::initializer_list<uint16_t>{0x10FF});
-  Debugger& d = Attach({.snapshot_interval = 1 << 20, .max_snapshots = 4});
+  Debugger& d = Attach({.history = {.keyframe_interval = 1 << 20}});
   std::thread pauser([&d] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     d.RequestPause();
@@ -396,7 +396,7 @@ TEST_F(DebuggerTest, PlainRunIsUnaffected) {
   control.instruction_limit = Instructions;
   plain.Run(control);
   {
-    Debugger& d = Attach({.snapshot_interval = 1000, .max_snapshots = 4});
+    Debugger& d = Attach({.history = {.keyframe_interval = 1000}});
     for (int i = 0; i < Instructions; ++i) d.StepInto();
     debugger.reset();
   }
@@ -404,6 +404,80 @@ TEST_F(DebuggerTest, PlainRunIsUnaffected) {
   EXPECT_EQ(host.yields, plain_host.yields);
   EXPECT_EQ(host.frames_presented, plain_host.frames_presented);
   EXPECT_EQ(machine.Host(), &host);
+}
+
+struct RunBackCase {
+  const char* name;
+  std::span<const uint16_t> program;
+  DebugPoint point;
+  int hits;  // forward, before the run goes on past the last
+};
+
+constexpr uint16_t IdleLoop[] = {0x0340, 0x10FE};            // IDLE; JMP back
+constexpr uint16_t StatusPoll[] = {0xD0E0, 0x8802, 0x10FD};  // MOVB @>8802,R4; JMP back
+
+// Run back stops, for each kind of point, at each pause a forward run made, latest first, with its
+// event and its state, then at the start of the history.
+TEST_F(DebuggerTest, RunBackRetracesEveryPauseOfAForwardRun) {
+  const RunBackCase cases[] = {
+      {"breakpoint", CallLoop, Point(WatchKind::Breakpoint, 0x4014, 0x4014), 3},
+      {"breakpoint with a register condition", CallLoop,
+       Point(WatchKind::Breakpoint, 0x4014, 0x4014, std::nullopt, RegisterCondition{1, 2}), 1},
+      {"data write", CallLoop, Point(WatchKind::DataWrite, 0xF020, 0xF020), 3},
+      {"data write of a value", CallLoop, Point(WatchKind::DataWrite, 0xF020, 0xF021, 4), 1},
+      {"data read", CallLoop, Point(WatchKind::DataRead, 0xF002, 0xF002), 3},
+      {"VRAM write", VdpWrites, Point(WatchKind::VramWrite, 0x0105, 0x0106), 2},
+      {"VDP register", VdpWrites, Point(WatchKind::VdpRegisterWrite, 7, 7), 1},
+      {"register value", CallLoop, Point(WatchKind::RegisterValue, 1, 1, 3), 1},
+      {"report", IdleLoop, Point(WatchKind::Report, 0, 0), 2},
+      {"vertical blank", StatusPoll, Point(WatchKind::VerticalBlank, 0, 0), 2},
+  };
+
+  for (const RunBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.ClearToPowerOn();
+    machine.Reset();
+    Load(c.program);
+    Debugger& d = Attach({.history = {.keyframe_interval = 500}});
+    d.Add(c.point);
+    struct Pause {
+      uint64_t position;
+      PauseEvent event;
+      std::vector<uint8_t> state;
+    };
+    std::vector<Pause> forward;
+    for (int i = 0; i < c.hits; ++i) {
+      PauseEvent event = d.Continue();
+      ASSERT_EQ(event.cause, PauseCause::Breakpoint);
+      forward.push_back({d.Position(), event, machine.SaveState()});
+    }
+    d.StepInto();  // past the last pause
+    for (size_t i = forward.size(); i-- > 0;) {
+      const PauseEvent event = d.RunBack();
+      EXPECT_EQ(event.cause, PauseCause::Breakpoint);
+      EXPECT_EQ(d.Position(), forward[i].position) << "pause " << i;
+      EXPECT_EQ(event.point.kind, c.point.kind);
+      EXPECT_EQ(event.address, forward[i].event.address);
+      EXPECT_EQ(event.value, forward[i].event.value);
+      EXPECT_EQ(event.instruction_address, forward[i].event.instruction_address);
+      EXPECT_EQ(event.report, forward[i].event.report);
+      EXPECT_TRUE(machine.SaveState() == forward[i].state) << "pause " << i;
+    }
+    EXPECT_EQ(d.RunBack().cause, PauseCause::HistoryStart);
+    EXPECT_EQ(d.Position(), d.OldestPosition());
+    debugger.reset();
+  }
+}
+
+// Run back to the cursor stops where PC last stood at the address.
+TEST_F(DebuggerTest, RunBackToAnAddressStopsWherePcLastStoodThere) {
+  Load(CallLoop);
+  Debugger& d = Attach();
+  for (int i = 0; i < 20; ++i) d.StepInto();  // three passes: 4014 at 3, 9 and 15
+  EXPECT_EQ(d.RunBackTo(0x4014).cause, PauseCause::StepDone);
+  EXPECT_EQ(d.Position(), 15u);
+  EXPECT_EQ(d.RunBackTo(0x4014).cause, PauseCause::StepDone);
+  EXPECT_EQ(d.Position(), 9u);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 #include "host/common/machine_session.h"
 
+#include <algorithm>
+
 #include "host/common/point_entry.h"
 
 namespace tivaloren::host {
 
 MachineSession::MachineSession(SessionPlatform& platform, Machine& machine, std::string library_dir)
-    : platform_(platform), machine_(machine), library_dir_(std::move(library_dir)) {}
+    : platform_(platform), machine_(machine), library_dir_(std::move(library_dir)) {
+  machine_.SetHistory(&history_);
+}
 
 MachineSession::~MachineSession() {
   Halt();
   Detach();
   machine_.SetHost(nullptr);
+  machine_.SetHistory(nullptr);
 }
 
 void MachineSession::SetState(SessionState state) {
@@ -38,6 +43,7 @@ void MachineSession::Load(const std::string& path, LoadedProgram program, bool r
   symbols_ = std::move(program.symbols);
   watch_.Watch(program.inputs);
   points_.FollowLabels(symbols_);
+  history_.Clear();  // another program's past
   machine_.PlaceRomImage(program.image);
   platform_.ProgramLoaded(path_, program.notices, rebuilt);
   ResetProgram();
@@ -172,6 +178,34 @@ void MachineSession::DebuggerBody(void* self) {
   auto& session = *static_cast<MachineSession*>(self);
   session.result_ = session.command_(*session.debugger_);
   session.run_done_ = true;
+}
+
+std::ptrdiff_t MachineSession::FrameOnShow() const {
+  const auto& frames = history_.Frames();
+  return std::upper_bound(frames.begin(), frames.end(), machine_.Position()) - frames.begin() - 1;
+}
+
+bool MachineSession::RewindFrames(size_t frames) {
+  if (state_ == SessionState::Running) {
+    Halt();
+    SetState(SessionState::Paused);
+  }
+  if (state_ != SessionState::Paused || history_.Frames().empty()) return false;
+  const std::ptrdiff_t shown = FrameOnShow();
+  return SeekFrame(
+             static_cast<size_t>(std::max<std::ptrdiff_t>(shown - static_cast<std::ptrdiff_t>(frames), 0))) &&
+         shown > 0;
+}
+
+bool MachineSession::SeekFrame(size_t index) {
+  if (state_ == SessionState::Running) Halt();
+  if ((state_ != SessionState::Running && state_ != SessionState::Paused) ||
+      index >= history_.Frames().size())
+    return false;
+  Attach();
+  last_pause_ = debugger_->Seek(history_.Frames()[index]);
+  SetState(SessionState::Paused);
+  return last_pause_.cause == PauseCause::StepDone;
 }
 
 // The debugger passes reports and frames on to the host the machine has when it attaches.

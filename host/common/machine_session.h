@@ -23,6 +23,7 @@
 #include "host/common/emulation_thread.h"
 #include "host/common/program_files.h"
 #include "machine/debugger.h"
+#include "machine/history.h"
 #include "machine/machine.h"
 
 namespace tivaloren::host {
@@ -86,6 +87,18 @@ class MachineSession {
   // Read-only access to the machine; only while nothing runs it.
   const Machine* StillMachine() const;
 
+  // The machine's history, kept through every run, plain or under the debugger, from the program's
+  // load on (a restart is part of it); only while nothing runs the machine. Step back and run back
+  // reach into it straight after a pause.
+  const History& KeptHistory() const { return history_; }
+  // Rewinding while playing: a running machine pauses, and the machine goes back to the frame
+  // `frames` before the one on show (the oldest kept at most). False once nothing is older.
+  bool RewindFrames(size_t frames);
+  // The timeline: the machine, paused, to the frame at index of KeptHistory().Frames().
+  bool SeekFrame(size_t index);
+  // The index of the frame on show in KeptHistory().Frames(), or -1 before the first kept.
+  std::ptrdiff_t FrameOnShow() const;
+
   // Debug points, in every state; a running machine pauses for the change and runs on. The text
   // is an address as ReadAddress takes it; the result is its problem, or an empty string.
   const std::vector<SessionPoint>& Points() const { return points_.Points(); }
@@ -122,6 +135,7 @@ class MachineSession {
   SymbolTable symbols_;
   InputWatch watch_;
   DebugPointList points_;
+  History history_;
   std::unique_ptr<Debugger> debugger_;
   RunControl control_;
   bool thread_running_ = false;

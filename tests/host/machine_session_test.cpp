@@ -508,5 +508,39 @@ TEST_F(MachineSessionTest, BadFilesSayWhy) {
   EXPECT_NE(platform_.notices[0].find("only the first 16384"), std::string::npos) << platform_.notices[0];
 }
 
+// Reads the status each pass, so that a frame is raised every frame's worth of lines.
+const char* const Polling =
+    "START LI R1,>4444\n"
+    "LOOP  MOVB @>8802,R3\n"
+    "      INC R2\n"
+    "      JMP LOOP\n";
+
+// The plain run keeps the history: right after a pause the machine steps back, rewinds by frames
+// and jumps to the oldest frame kept.
+TEST_F(MachineSessionTest, HistoryReachesBackRightAfterAPause) {
+  ASSERT_TRUE(session_.Open(Write("polling.asm", Polling)));
+  std::this_thread::sleep_for(300ms);
+  session_.Pause();
+  ASSERT_EQ(session_.State(), SessionState::Paused);
+  const uint64_t position = session_.StillMachine()->Position();
+  session_.Run([](Debugger& d) { return d.StepBack(); });
+  ASSERT_TRUE(WaitForPause());
+  EXPECT_EQ(session_.LastPause().cause, PauseCause::StepDone);
+  EXPECT_EQ(session_.StillMachine()->Position(), position - 1);
+
+  const auto& frames = session_.KeptHistory().Frames();
+  ASSERT_GT(frames.size(), 3u);
+  const std::ptrdiff_t shown = session_.FrameOnShow();
+  ASSERT_GE(shown, 2);
+  EXPECT_TRUE(session_.RewindFrames(2));
+  EXPECT_EQ(session_.FrameOnShow(), shown - 2);
+  EXPECT_EQ(session_.StillMachine()->Position(), frames[static_cast<size_t>(shown - 2)]);
+  EXPECT_TRUE(session_.SeekFrame(0));
+  EXPECT_EQ(session_.StillMachine()->Position(), frames[0]);
+  EXPECT_FALSE(session_.RewindFrames(1));
+  session_.Continue();
+  EXPECT_EQ(session_.State(), SessionState::Running);
+}
+
 }  // namespace
 }  // namespace tivaloren::host

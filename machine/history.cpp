@@ -97,6 +97,10 @@ void History::Clear() {
   bytes_ = 0;
 }
 
+std::ptrdiff_t History::FrameAt(uint64_t position) const {
+  return std::upper_bound(frames_.begin(), frames_.end(), position) - frames_.begin() - 1;
+}
+
 std::optional<uint64_t> History::KeyframeBefore(uint64_t position) const {
   auto it = std::lower_bound(keyframes_.begin(), keyframes_.end(), position,
                              [](const Keyframe& k, uint64_t p) { return k.position < p; });

@@ -60,6 +60,8 @@ class History {
   uint64_t Newest() const { return newest_; }
   // The frames kept (each the position just after its vertical blank), oldest first.
   const std::deque<uint64_t>& Frames() const { return frames_; }
+  // The index in Frames() of the last frame at or before position (the one on show there), or -1.
+  std::ptrdiff_t FrameAt(uint64_t position) const;
   // The position of the last keyframe before position, if one is kept.
   std::optional<uint64_t> KeyframeBefore(uint64_t position) const;
   // Puts the machine in the exact state it had at position, its picture included; false (and

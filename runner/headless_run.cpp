@@ -1,5 +1,8 @@
 #include "runner/headless_run.h"
 
+#include <algorithm>
+
+#include "machine/history.h"
 #include "machine/host_interface.h"
 #include "runner/report_printer.h"
 #include "runner/trace.h"
@@ -48,10 +51,24 @@ bool Start(const RunOptions& options, Machine& machine, StartProblem& problem) {
   return problem.problem.empty();
 }
 
+// The machine back by the frames asked for, from the frame on show.
+uint64_t Rewind(const History& history, uint64_t frames, Machine& machine) {
+  const std::ptrdiff_t shown = history.FrameAt(machine.Position());
+  if (shown < 0) return 0;
+  const auto back = static_cast<std::ptrdiff_t>(std::min<uint64_t>(frames, static_cast<uint64_t>(shown)));
+  history.Seek(machine, history.Frames()[static_cast<size_t>(shown - back)]);
+  return static_cast<uint64_t>(back);
+}
+
 }  // namespace
 
 bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result, StartProblem& problem) {
-  if (!Start(options, machine, problem)) return false;
+  History history;
+  if (options.rewind_frames) machine.SetHistory(&history);
+  if (!Start(options, machine, problem)) {
+    machine.SetHistory(nullptr);
+    return false;
+  }
   HeadlessHost host(options.reports, result);
   machine.SetHost(&host);
   RunControl control;
@@ -66,6 +83,10 @@ bool RunHeadless(const RunOptions& options, Machine& machine, RunResult& result,
   machine.SetHost(nullptr);
   result.instructions = control.instructions;
   result.frames = control.frames;
+  if (options.rewind_frames) {
+    result.frames_rewound = Rewind(history, *options.rewind_frames, machine);
+    machine.SetHistory(nullptr);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ struct RunOptions {
   std::FILE* trace = nullptr;            // one line per executed instruction when set
   const SymbolTable* symbols = nullptr;  // names for the trace's addresses
   std::FILE* reports = stderr;           // "report: TEXT" lines, repeats folded; nullptr keeps them quiet
+  // Keeps the machine's history through the run and goes this many frames back from the last one
+  // when the run ends (to the oldest kept at most), so what is written describes that moment.
+  std::optional<uint64_t> rewind_frames;
 };
 
 struct RunResult {
   uint64_t instructions = 0;
   uint64_t frames = 0;
+  uint64_t frames_rewound = 0;  // by rewind_frames
   uint64_t report_count = 0;
   std::vector<std::string> reports;  // the first KeptReports texts
 };

@@ -79,6 +79,10 @@ void Describe(CLI::App& app, CommandLine& line) {
       ->type_name("FILE")
       ->check(tivaloren::NonEmptyFileName);
   app.add_flag("--summary", line.summary, "Print frames, instructions and instructions per second");
+  app.add_option("--rewind", line.run.rewind_frames,
+                 "Keep the history and go F frames back from the last before writing the outputs")
+      ->type_name("F")
+      ->check(WholeNumber);
   app.add_option("ROM", line.rom_path, "ROM image file")->required()->check(tivaloren::NonEmptyFileName);
   app.add_flag_callback(
       "--version",

@@ -180,10 +180,7 @@ void MachineSession::DebuggerBody(void* self) {
   session.run_done_ = true;
 }
 
-std::ptrdiff_t MachineSession::FrameOnShow() const {
-  const auto& frames = history_.Frames();
-  return std::upper_bound(frames.begin(), frames.end(), machine_.Position()) - frames.begin() - 1;
-}
+std::ptrdiff_t MachineSession::FrameOnShow() const { return history_.FrameAt(machine_.Position()); }
 
 bool MachineSession::RewindFrames(size_t frames) {
   if (state_ == SessionState::Running) {

@@ -3,6 +3,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -311,6 +312,13 @@ val Points() {
 }
 bool DebuggerAttached() { return Session().DebuggerAttached(); }
 double Position() { return static_cast<double>(Session().Position()); }
+int HistoryFrameCount() { return static_cast<int>(Session().HistoryFrameCount()); }
+int HistoryFrameOnShow() { return static_cast<int>(Session().HistoryFrameOnShow()); }
+double HistoryBytes() { return static_cast<double>(Session().HistoryBytes()); }
+val SeekFrame(int index) { return EventToJs(Session().SeekFrame(static_cast<size_t>(std::max(index, 0)))); }
+val RewindFrames(int frames) {
+  return EventToJs(Session().RewindFrames(static_cast<size_t>(std::max(frames, 0))));
+}
 void WriteByte(int address, int value) {
   Session().WriteByte(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
 }
@@ -422,6 +430,11 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("points", &Points);
   emscripten::function("debuggerAttached", &DebuggerAttached);
   emscripten::function("position", &Position);
+  emscripten::function("historyFrameCount", &HistoryFrameCount);
+  emscripten::function("historyFrameOnShow", &HistoryFrameOnShow);
+  emscripten::function("historyBytes", &HistoryBytes);
+  emscripten::function("seekFrame", &SeekFrame);
+  emscripten::function("rewindFrames", &RewindFrames);
   emscripten::function("writeByte", &WriteByte);
   emscripten::function("setRegister", &SetRegister);
   emscripten::function("saveState", &SaveState);

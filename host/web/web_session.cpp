@@ -19,6 +19,7 @@ uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
 
 WebSession::WebSession() : rgba_(FrameWidth * FrameHeight * 4, 0), drawn_(FrameWidth * FrameHeight) {
   machine_.SetHost(this);
+  machine_.SetHistory(&history_);
   machine_.ClearToPowerOn();
 }
 
@@ -26,6 +27,7 @@ WebSession::~WebSession() = default;
 
 std::string WebSession::LoadRom(std::span<const uint8_t> image) {
   DetachDebugger();
+  history_.Clear();  // another program's past
   machine_.ClearToPowerOn();
   machine_.PlaceRomImage(image);
   machine_.Reset();
@@ -168,6 +170,7 @@ PauseEvent WebSession::Command(const std::string& name, uint16_t address) {
   if (name == "runFrame") return debugger.RunFrame();
   if (name == "stepBack") return debugger.StepBack();
   if (name == "runBack") return debugger.RunBack();
+  if (name == "runBackTo") return debugger.RunBackTo(address);
   PauseEvent attached;  // "pause": attaching is all it takes
   attached.cause = PauseCause::PauseRequested;
   attached.instruction_address = machine_.cpu.PC;
@@ -209,6 +212,26 @@ bool WebSession::DeletePoint(int id) {
     return true;
   }
   return false;
+}
+
+PauseEvent WebSession::SeekFrame(size_t index) {
+  step_.reset();
+  Debugger& debugger = AttachedDebugger();
+  if (index >= history_.Frames().size()) {
+    PauseEvent outside;
+    outside.cause = PauseCause::HistoryStart;
+    outside.instruction_address = machine_.cpu.PC;
+    return outside;
+  }
+  return debugger.Seek(history_.Frames()[index]);
+}
+
+PauseEvent WebSession::RewindFrames(size_t frames) {
+  const std::ptrdiff_t shown = HistoryFrameOnShow();
+  const std::ptrdiff_t target = std::max<std::ptrdiff_t>(shown - static_cast<std::ptrdiff_t>(frames), 0);
+  PauseEvent event = SeekFrame(static_cast<size_t>(target));
+  if (shown <= 0) event.cause = PauseCause::HistoryStart;
+  return event;
 }
 
 void WebSession::WriteByte(uint16_t address, uint8_t value) { AttachedDebugger().WriteByte(address, value); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/debugger.h"
+#include "machine/history.h"
 #include "machine/machine.h"
 
 namespace tivaloren::web {
@@ -66,7 +67,16 @@ class WebSession final : private MachineHost {
   bool SetPointEnabled(int id, bool enabled);
   bool DeletePoint(int id);
   const std::vector<WebPoint>& Points() const { return points_; }
-  uint64_t Position() const { return debugger_ ? debugger_->Position() : 0; }
+  uint64_t Position() const { return machine_.Position(); }
+  // The machine's history, kept through every slice from the ROM's load on, so that step back and
+  // run back reach into it straight after a pause. Its frames for a timeline, the one on show (-1
+  // before the first kept), and a jump to one (the machine then stands still in the debugger);
+  // rewinding while playing goes back `frames` frames from the one on show.
+  size_t HistoryFrameCount() const { return history_.Frames().size(); }
+  std::ptrdiff_t HistoryFrameOnShow() const { return history_.FrameAt(machine_.Position()); }
+  size_t HistoryBytes() const { return history_.Bytes(); }
+  PauseEvent SeekFrame(size_t index);
+  PauseEvent RewindFrames(size_t frames);
   void WriteByte(uint16_t address, uint8_t value);
   void SetRegister(const std::string& name, uint16_t value);
 
@@ -97,6 +107,7 @@ class WebSession final : private MachineHost {
   SliceResult RunDebugged(uint64_t lines, Run run, std::optional<uint16_t> run_to);
   void DetachDebugger();
 
+  History history_;
   Machine machine_;
   std::unique_ptr<Debugger> debugger_;
   std::vector<WebPoint> points_;

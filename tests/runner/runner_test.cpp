@@ -415,6 +415,20 @@ TEST_F(RunnerTest, LoadStateContinuesWhereSaveStateStopped) {
   EXPECT_EQ(Field(second.output, "frames"), "5");
 }
 
+// A run that goes back three frames at its end writes the state a run three frames shorter writes.
+TEST_F(RunnerTest, RewindWritesTheStateOfAnEarlierFrame) {
+  const std::string rom = Rom("poll.rom", PollStatus);
+  const std::string rewound = (dir_ / "rewound.sav").string();
+  const std::string shorter = (dir_ / "shorter.sav").string();
+  ASSERT_EQ(Run("--frames 10 --rewind 3 --save-state " + rewound + " " + rom).status, 0);
+  ASSERT_EQ(Run("--frames 7 --save-state " + shorter + " " + rom).status, 0);
+  std::ifstream a(rewound, std::ios::binary);
+  std::ifstream b(shorter, std::ios::binary);
+  const std::string rewound_bytes(std::istreambuf_iterator<char>(a), {});
+  EXPECT_FALSE(rewound_bytes.empty());
+  EXPECT_EQ(rewound_bytes, std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
 // A state saved by 0.2.0 runs on as it did then: moving_after.json is 0.2.0's dump of this very run.
 TEST_F(RunnerTest, AStateOfTheFirstVersionRunsOnAsBefore) {
   const std::string data = TIVALOREN_TEST_DATA;

@@ -58,7 +58,7 @@ async function session() {
     const init = await dc.initializeRequest();
     assert.ok(init.body.supportsStepBack);
     const initialized = dc.waitForEvent('initialized');
-    await dc.launch({ program: source, stopOnEntry: false, speed: 'max' });
+    await dc.launchRequest({ program: source, stopOnEntry: false, speed: 'max' });
     await initialized;
     const set = await dc.setBreakpointsRequest({ source: { path: source }, breakpoints: [{ line: 5 }] });
     assert.ok(set.body.breakpoints[0].verified);
@@ -89,8 +89,9 @@ async function session() {
     assert.match(code.body.instructions[0].instruction, /^BL\s+@ADD$/);
 
     await dc.disconnectRequest({});
-  } finally {
-    await dc.stop();
+  } catch (error) {
+    console.error('client_test:', error);
+    process.exit(1);
   }
 }
 

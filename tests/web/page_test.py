@@ -584,10 +584,12 @@ def test_tutorial(driver):
     before = driver.execute_script('return document.getElementById("source").value')
     driver.find_element(By.CSS_SELECTOR, '[data-tab="tutorial-panel"]').click()
     buttons = wait_for(driver, 'return document.querySelectorAll("#tutorial-text button.open-listing").length', 5)
-    listings = driver.execute_script('return [...document.querySelectorAll("#tutorial-text pre code")].map(c => c.textContent)')
+    listings = driver.execute_script(
+        'return [...document.querySelectorAll("#tutorial-text pre code.language-asm")].map(c => c.textContent)')
     width = wait_for(driver, 'const i = document.querySelector("#tutorial-text img"); return i && i.naturalWidth', 5)
     check(buttons and buttons == len(listings) and width == 256,
-          f'the Tutorial tab shows the tutorial with its picture, a button by each of its {buttons} listings')
+          f'the Tutorial tab shows the tutorial with its picture ({width} pixels wide), a button by each of its '
+          f'{buttons} listings ({len(listings)})')
     last = driver.find_elements(By.CSS_SELECTOR, '#tutorial-text button.open-listing')[-1]
     driver.execute_script('arguments[0].scrollIntoView()', last)
     last.click()
@@ -617,7 +619,7 @@ def test_load_failures(make_browser, site):
     failed = 'return document.querySelector("#loading.failed #load-message")?.textContent'
     driver = make_browser('en-US')
     try:
-        driver.get((site / 'index.html').as_uri())
+        driver.get((site / 'index.html').resolve().as_uri())
         message = wait_for(driver, failed, 10)
         check(message and 'serve-web.py' in message, f'opened as a file, the page says to serve it ({message!r})')
         with tempfile.TemporaryDirectory() as scratch:
@@ -715,7 +717,7 @@ def test_at_rest(make_browser, url, native):
         blank = core_share(driver)
         open_page(driver, url)
         driver.execute_script('window.tivaloren.pause()')
-        time.sleep(1)
+        time.sleep(5)  # the engine's optimising compile of the module, in the background, is over
         paused_frames = count_animation_frames(driver, 2)
         paused = core_share(driver)
         driver.find_element(By.ID, 'stop').click()

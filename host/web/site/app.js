@@ -1,8 +1,9 @@
 'use strict';
-// The machine page: runs the module's machine from the display's animation callback at real time (or
-// the chosen speed), shows its frames and reports, and wires the toolbar, the editor and the debugger.
-// The callback is asked for only while something changes: a stopped or paused machine costs the
-// browser no frame loop and no drawing.
+// The machine page: runs the module's machine at real time (or the chosen speed), shows its frames and
+// reports, and wires the toolbar, the editor and the debugger. The machine runs from a timer; the
+// display's animation callback is asked for only when there is something to show (a new picture,
+// reports), so a still picture costs the browser no frame loop, and a stopped or paused machine
+// nothing at all.
 (() => {
   const LinesPerFrame = 262;
   const InstructionsPerLine = 22;
@@ -30,6 +31,9 @@
   let shownFrames = -1;
   let context = null;
   let frameRequested = false;
+  let runTimer = 0;
+  let pictureDirty = false;  // changed since the last animation callback
+  const SliceMs = 16;  // between two runs of the lines due at a set speed
   // Emulated frames counted over whole seconds, from one second after the machine starts running
   // (or changes speed), so the first figure shown is not one the start-up dragged down.
   const RateSettles = 1000;  // ms
@@ -83,17 +87,21 @@
   };
 
   // ---- the screen ----
-  // The frame last shown, straight from the module's memory; a picture that has not changed is not
-  // drawn again (a still screen then costs the browser no painting).
-  function drawFrame(always = true) {
-    if (!module) return;
-    if (module.frameCount() === 0) {
-      context.putImageData(new ImageData(BlackFrame(), 256, 192), 0, 0);
-      return;
-    }
-    const view = module.framePixelsToDraw(always);
-    if (view === null) return;
-    context.putImageData(new ImageData(new Uint8ClampedArray(view.buffer, view.byteOffset, view.length), 256, 192), 0, 0);
+  // Whether the machine's picture differs from the one last drawn (a new frame that looks the same
+  // does not count, so a still picture is never drawn again).
+  function pictureChanged() {
+    const frames = module.frameCount();
+    if (frames === shownFrames) return false;
+    const always = shownFrames < 0;
+    shownFrames = frames;
+    return module.framePixelsToDraw(always) !== null;
+  }
+  function paint() {
+    const pixels = module.frameCount() === 0 ? BlackFrame() : (() => {
+      const view = module.framePixels();
+      return new Uint8ClampedArray(view.buffer, view.byteOffset, view.length);
+    })();
+    context.putImageData(new ImageData(pixels, 256, 192), 0, 0);
   }
   function drawSplash() {
     context.fillStyle = '#000';
@@ -106,8 +114,7 @@
     context.fillStyle = '#aaa';
     context.fillText(Texts.t(!module ? 'loading' : romLoaded ? 'stopped' : 'dropHint'), 128, 112);
   }
-  // One more animation callback (a frame to draw, reports to take); the loop goes on by itself
-  // only while the machine runs.
+  // One animation callback (a frame to draw, reports to take).
   function wake() {
     if (frameRequested) return;
     frameRequested = true;
@@ -148,6 +155,23 @@
     DebuggerPanel.stateChanged(next);
     if (next === 'stopped') drawSplash();
     wake();
+    keepRunning();
+  }
+  // The machine's loop while it runs: the lines due since the last run, then a picture to draw only
+  // if it changed.
+  function keepRunning() {
+    if (runTimer || state !== 'running') return;
+    runTimer = setTimeout(runTick, speed === 'max' ? 0 : SliceMs);
+  }
+  function runTick() {
+    runTimer = 0;
+    if (state !== 'running') return;
+    const now = performance.now();
+    runDue(now);
+    showRate(now);
+    if (pictureChanged()) pictureDirty = true;
+    if (state !== 'running' || pictureDirty || module.reportsPending()) wake();
+    keepRunning();
   }
   function afterSlice(slice) {
     rate.frames += slice.frames;
@@ -197,21 +221,12 @@
     byId('rate').textContent = Texts.t('rateLine', { fps: fps.toFixed(1), times: (fps / FramesPerSecond).toFixed(2) });
     rate = { since: now, frames: 0 };
   }
-  function tick(now) {
+  function tick() {
     frameRequested = false;
-    try {
-      if (state === 'running') runDue(now);
-      if (module.reportsPending()) reports.add(module.takeReports());
-      const frames = module.frameCount();
-      if (state !== 'stopped' && frames !== shownFrames) {
-        const always = shownFrames < 0;
-        shownFrames = frames;
-        drawFrame(always);
-      }
-      showRate(now);
-    } finally {
-      if (state === 'running') wake();
-    }
+    if (module.reportsPending()) reports.add(module.takeReports());
+    if (state === 'stopped') return;
+    if (pictureChanged() || pictureDirty) paint();
+    pictureDirty = false;
   }
 
   // ---- commands ----
@@ -222,8 +237,7 @@
     if (warning) Notices.warning(`${name || 'ROM'}: ${Texts.t('notProgram')}: ${warning}`);
     romLoaded = true;
     romName = name ? name.replace(/\.[^.]*$/, '') : 'rom';
-    shownFrames = -1;
-    drawFrame();
+    redraw();
     setState('running');
   }
   function restart() {
@@ -304,8 +318,7 @@
       return;
     }
     romLoaded = true;
-    shownFrames = -1;
-    drawFrame();
+    redraw();
     setState('running');
   }
 

@@ -514,6 +514,50 @@ def test_file_warnings(driver):
     check(not driver.find_elements(By.CSS_SELECTOR, '#notices .notice.warning'), 'Dismiss removes them')
 
 
+def test_scales(driver):
+    """At every scale the picture stays inside its box, which stays inside the page, clear of the tabs."""
+    driver.set_window_size(1366, 768)
+    for scale in ['fit', '1', '2', '3', '4']:
+        Select(driver.find_element(By.ID, 'scale')).select_by_value(scale)
+        layout = driver.execute_script('''
+            const rect = (id) => document.getElementById(id).getBoundingClientRect();
+            const box = rect('screen-box'), tabs = rect('tabs'), page = document.documentElement;
+            return {overflow: page.scrollWidth - page.clientWidth, boxRight: box.right, tabsLeft: tabs.left,
+                    clipped: document.getElementById('screen-box').scrollLeft < 0,
+                    boxBelowTabs: box.top >= tabs.bottom}''')
+        check(layout['overflow'] <= 0 and (layout['boxRight'] <= layout['tabsLeft'] or layout['boxBelowTabs']) and
+              not layout['clipped'], f'scale {scale}: no horizontal scrolling of the page, the picture clear of the tabs ({layout})')
+    Select(driver.find_element(By.ID, 'scale')).select_by_value('fit')
+    driver.set_window_size(1280, 900)
+
+
+def test_screenshot(driver, native, downloads):
+    """The screenshot button downloads the picture as shown: the golden frame of a test ROM."""
+    load_rom(driver, native / 'roms' / 'patterns.rom')
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
+    driver.execute_script('window.tivaloren.pause()')
+    driver.find_element(By.ID, 'screenshot').click()
+    end = time.monotonic() + 10
+    while not list(downloads.glob('patterns*.png')) and time.monotonic() < end:
+        time.sleep(0.05)
+    saved = next(downloads.glob('patterns*.png'), None)
+    time.sleep(0.2)  # the download's last write
+    check(saved is not None and png_rgba_as_rgb(saved) == png_rgb(SOURCE_ROOT / 'roms' / 'tests' / 'patterns.png'),
+          f'the screenshot button saves the picture as a PNG ({saved})')
+    driver.execute_script('window.tivaloren.resume()')
+
+
+def png_rgba_as_rgb(path):
+    """The pixels of an 8-bit RGBA PNG (as the browser writes it), without alpha, through the
+    browser's own decoder would need a page; Pillow is not at hand, so decode with zlib as above."""
+    data = pathlib.Path(path).read_bytes()
+    if data[25] == 2:
+        return png_rgb(path)
+    converted = pathlib.Path(path).with_suffix('.rgb.png')
+    subprocess.run(['convert', str(path), '-alpha', 'off', '-define', 'png:color-type=2', str(converted)], check=True)
+    return png_rgb(converted)
+
+
 def test_transfers(url, site):
     """serve-web.py sends the build's compressed copies to a client that accepts them."""
     wasm = (site / 'tivaloren.wasm').read_bytes()
@@ -776,7 +820,9 @@ def main():
                          lambda: test_debugger_tools(driver), lambda: test_steps_in_slices(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),
                          lambda: test_rate_line(driver, native), lambda: test_file_warnings(driver),
-                         lambda: test_tutorial(driver), lambda: test_share_link(driver)]:
+                         lambda: test_tutorial(driver), lambda: test_scales(driver),
+                         lambda: test_screenshot(driver, native, pathlib.Path(downloads)),
+                         lambda: test_share_link(driver)]:
                 test()
             errors = console_errors(driver)
             check(not errors, f'no console error along the way {errors}')

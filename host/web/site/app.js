@@ -128,7 +128,9 @@
     const canvas = byId('screen');
     const choice = byId('scale').value;
     let scale;
-    if (choice === 'fit') {
+    if (document.fullscreenElement === byId('screen-box')) {
+      scale = Math.min(window.innerWidth / 256, window.innerHeight / 192);
+    } else if (choice === 'fit') {
       const box = byId('screen-box').getBoundingClientRect();
       const height = Math.max(192, window.innerHeight - box.top - 230);
       scale = Math.max(1, Math.min(box.width / 256, height / 192));
@@ -302,6 +304,16 @@
       loadRom(bytes, file.name);
     }
   }
+  // The picture as shown, 256x192, as a PNG download named after the program.
+  function screenshot() {
+    byId('screen').toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `${romName}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
   function saveState() {
     if (!romLoaded) return;
     const blob = new Blob([module.saveState()], { type: 'application/octet-stream' });
@@ -407,6 +419,11 @@
     });
     window.addEventListener('resize', fitScreen);
     byId('save-state').addEventListener('click', saveState);
+    byId('screenshot').addEventListener('click', screenshot);
+    byId('full-screen').addEventListener('click', () => {
+      byId('screen-box').requestFullscreen().catch((e) => Notices.error(`${Texts.t('fullScreen')}: ${e.message}`));
+    });
+    document.addEventListener('fullscreenchange', fitScreen);
     byId('load-state').addEventListener('click', () => byId('state-file').click());
     byId('state-file').addEventListener('change', async (event) => {
       const file = event.target.files[0];

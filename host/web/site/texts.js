@@ -23,7 +23,7 @@ const Texts = (() => {
     machineStop: 'マシンが停止しました (終わらない X の連鎖)', pausedAt: '一時停止しました',
     hitPoint: '停止', assembled: 'アセンブル完了', errors: 'エラー', linkCopied: 'リンクをコピーしました',
     cannotLoadState: '状態を読み込めません', unknownAddress: 'アドレスかラベルを入力してください',
-    romWarning: '警告', fps: 'フレーム/秒', instructions: '命令', vdpStatus: 'ステータス', vdpAddress: 'アドレス',
+    vdpStatus: 'ステータス', vdpAddress: 'アドレス',
     vdpNames: 'ネーム', vdpPatterns: 'パターン', vdpColours: 'カラー', vdpSprites: 'スプライト属性',
     vdpSpritePatterns: 'スプライトパターン',
     runToCursor: 'カーソル位置まで実行', pickLine: '逆アセンブルの行を選んでください', kindRegister: 'レジスタの値',
@@ -46,9 +46,9 @@ const Texts = (() => {
     tutorialMissing: 'チュートリアルを読み込めません', exampleMissing: 'サンプルを読み込めません',
     keys: 'キー操作', keysTitle: 'キー操作', close: '閉じる', keysDebuggerOnly: 'デバッガにフォーカスがあるときだけ',
     keyAssemble: 'アセンブルして実行 (エディタ)', keyToggle: 'ブレークポイントの切り替え (選んだ行)',
-    notProgram: 'プログラムではないようです', pictureFile: '{kind} の画像ファイルです', dropHere: 'ROM をここにドロップ',
+    notProgram: 'プログラムではないようです',
     notices: 'お知らせ', language: 'Language / 言語', sourceName: 'ファイル名', screenLabel: 'マシンの画面',
-    version: '版',
+    fullScreen: '全画面', screenshot: 'スクリーンショット (PNG)',
   };
   const en = {
     Open: 'Open', Restart: 'Restart', Stop: 'Stop', ScreenNormal: '1x', ScreenDouble: '2x', ScreenTriple: '3x',
@@ -67,7 +67,7 @@ const Texts = (() => {
     savePng: 'Save PNG', stepDone: 'Step done', frameDone: 'Frame done', historyStart: 'Back at the oldest state kept',
     machineStop: 'The machine stopped (an endless X chain)', pausedAt: 'Paused', hitPoint: 'Stopped',
     assembled: 'Assembled', errors: 'errors', linkCopied: 'Link copied', cannotLoadState: 'Cannot load the state',
-    unknownAddress: 'Type an address or a label', romWarning: 'Warning', fps: 'frames/s', instructions: 'instructions',
+    unknownAddress: 'Type an address or a label',
     vdpStatus: 'status', vdpAddress: 'address', vdpNames: 'names ', vdpPatterns: 'patterns ', vdpColours: 'colours ',
     vdpSprites: 'sprite attributes ', vdpSpritePatterns: 'sprite patterns ',
     runToCursor: 'Run to cursor', pickLine: 'Pick a line of the disassembly', kindRegister: 'Register value',
@@ -91,9 +91,9 @@ const Texts = (() => {
     tutorialMissing: 'Cannot load the tutorial', exampleMissing: 'Cannot load the example',
     keys: 'Keys', keysTitle: 'Keyboard shortcuts', close: 'Close', keysDebuggerOnly: 'only while the debugger has the focus',
     keyAssemble: 'Assemble and run (in the editor)', keyToggle: 'Toggle a breakpoint (on the selected line)',
-    notProgram: 'This does not look like a program', pictureFile: 'it is a {kind} picture', dropHere: 'Drop a ROM here',
+    notProgram: 'This does not look like a program',
     notices: 'Notices', language: 'Language / 言語', sourceName: 'File name', screenLabel: 'The machine\'s screen',
-    version: 'version',
+    fullScreen: 'Full screen', screenshot: 'Screenshot (PNG)',
   };
   const stored = () => { try { return localStorage.getItem('tivaloren.language'); } catch (e) { return null; } };
   const fromBrowser = () => ((navigator.languages && navigator.languages[0]) || navigator.language || 'en')

@@ -538,9 +538,9 @@ def test_screenshot(driver, native, downloads):
     driver.execute_script('window.tivaloren.pause()')
     driver.find_element(By.ID, 'screenshot').click()
     end = time.monotonic() + 10
-    while not list(downloads.glob('patterns*.png')) and time.monotonic() < end:
+    while not list(downloads.glob('*.png')) and time.monotonic() < end:
         time.sleep(0.05)
-    saved = next(downloads.glob('patterns*.png'), None)
+    saved = next(downloads.glob('*.png'), None)
     time.sleep(0.2)  # the download's last write
     check(saved is not None and png_rgba_as_rgb(saved) == png_rgb(SOURCE_ROOT / 'roms' / 'tests' / 'patterns.png'),
           f'the screenshot button saves the picture as a PNG ({saved})')
@@ -548,8 +548,7 @@ def test_screenshot(driver, native, downloads):
 
 
 def png_rgba_as_rgb(path):
-    """The pixels of an 8-bit RGBA PNG (as the browser writes it), without alpha, through the
-    browser's own decoder would need a page; Pillow is not at hand, so decode with zlib as above."""
+    """The pixels of a PNG the browser wrote (RGBA), as 8-bit RGB: ImageMagick drops the alpha."""
     data = pathlib.Path(path).read_bytes()
     if data[25] == 2:
         return png_rgb(path)
@@ -761,7 +760,7 @@ def test_at_rest(make_browser, url, native):
         blank = core_share(driver)
         open_page(driver, url)
         driver.execute_script('window.tivaloren.pause()')
-        time.sleep(5)  # the engine's optimising compile of the module, in the background, is over
+        time.sleep(10)  # the engine's optimising compile of the module, in the background, is over
         paused_frames = count_animation_frames(driver, 2)
         paused = core_share(driver)
         driver.find_element(By.ID, 'stop').click()

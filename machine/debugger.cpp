@@ -174,6 +174,13 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
   const History& KeptHistory() const { return *history_; }
   std::span<const Access> LastAccesses() const { return accesses_; }
 
+  const DebugPoint* BreakpointAt(uint16_t pc) const {
+    for (const DebugPoint& p : points_) {
+      if (p.enabled && p.kind == WatchKind::Breakpoint && InRange(p, pc) && Holds(p.when)) return &p;
+    }
+    return nullptr;
+  }
+
  private:
   // A watch that an access of this instruction fired, before its register condition is known.
   struct Hit {
@@ -217,12 +224,6 @@ class DebuggerEngine final : public MachineHost, public AccessObserver {
     return !when || machine_.Register(when->number & 15) == when->value;
   }
 
-  const DebugPoint* BreakpointAt(uint16_t pc) const {
-    for (const DebugPoint& p : points_) {
-      if (p.enabled && p.kind == WatchKind::Breakpoint && InRange(p, pc) && Holds(p.when)) return &p;
-    }
-    return nullptr;
-  }
   const DebugPoint* EnabledPoint(WatchKind kind) const {
     for (const DebugPoint& p : points_) {
       if (p.enabled && p.kind == kind && Holds(p.when)) return &p;
@@ -424,6 +425,8 @@ PauseEvent Debugger::Seek(uint64_t position) { return engine_->Seek(position); }
 const History& Debugger::KeptHistory() const { return engine_->KeptHistory(); }
 void Debugger::RequestPause() { engine_->RequestPause(); }
 uint64_t Debugger::Position() const { return machine_.Position(); }
+
+const DebugPoint* Debugger::BreakpointAtPc() const { return engine_->BreakpointAt(machine_.cpu.PC); }
 uint64_t Debugger::OldestPosition() const { return engine_->OldestPosition(); }
 std::span<const Access> Debugger::LastAccesses() const { return engine_->LastAccesses(); }
 

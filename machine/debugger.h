@@ -54,17 +54,18 @@ struct WatchKindRule {
   const char* address_range;  // why a larger one is refused
   bool takes_value;
   bool needs_value;
+  bool cpu_addresses;  // its addresses are the CPU's, which the program's labels name
 };
 inline constexpr std::array<WatchKindRule, 9> WatchKindRules = {{
-    {WatchKind::Breakpoint, true, 0xFFFF, "", false, false},
-    {WatchKind::DataRead, true, 0xFFFF, "", true, false},
-    {WatchKind::DataWrite, true, 0xFFFF, "", true, false},
-    {WatchKind::DataAccess, true, 0xFFFF, "", true, false},
-    {WatchKind::VramWrite, true, 0x3FFF, "VRAM addresses run from >0000 to >3FFF", true, false},
-    {WatchKind::VdpRegisterWrite, true, 7, "the VDP registers are numbered 0 to 7", true, false},
-    {WatchKind::Report, false, 0, "this kind of point takes no address", false, false},
-    {WatchKind::VerticalBlank, false, 0, "this kind of point takes no address", false, false},
-    {WatchKind::RegisterValue, true, 15, "the registers are numbered 0 to 15", true, true},
+    {WatchKind::Breakpoint, true, 0xFFFF, "", false, false, true},
+    {WatchKind::DataRead, true, 0xFFFF, "", true, false, true},
+    {WatchKind::DataWrite, true, 0xFFFF, "", true, false, true},
+    {WatchKind::DataAccess, true, 0xFFFF, "", true, false, true},
+    {WatchKind::VramWrite, true, 0x3FFF, "VRAM addresses run from >0000 to >3FFF", true, false, false},
+    {WatchKind::VdpRegisterWrite, true, 7, "the VDP registers are numbered 0 to 7", true, false, false},
+    {WatchKind::Report, false, 0, "this kind of point takes no address", false, false, false},
+    {WatchKind::VerticalBlank, false, 0, "this kind of point takes no address", false, false, false},
+    {WatchKind::RegisterValue, true, 15, "the registers are numbered 0 to 15", true, true, false},
 }};
 static_assert(
     [] {
@@ -172,6 +173,9 @@ class Debugger {
   bool Delete(int id);
   void DeleteAll();
   std::vector<DebugPoint> Points() const;
+  // The enabled breakpoint, its condition holding, that pauses before the instruction at PC, or
+  // null: a front end that ends a run there for its own reasons (the end of a slice) reports the hit.
+  const DebugPoint* BreakpointAtPc() const;
   // Why a point cannot be set (a range that ends before it starts, an address out of its kind's
   // range, a register value watch without a value, a register number above 15), or empty.
   static std::string PointProblem(const DebugPoint& point);

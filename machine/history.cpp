@@ -29,7 +29,7 @@ void RunFor(Machine& machine, uint64_t instructions) {
 uint32_t History::PagePool::Add(const uint8_t* bytes) {
   if (free_.empty()) {
     const auto first = static_cast<uint32_t>(uses_.size());
-    blocks_.push_back(std::make_unique_for_overwrite<Page[]>(BlockPages));
+    blocks_.push_back(std::make_unique<Page[]>(BlockPages));
     uses_.resize(uses_.size() + BlockPages, 0);
     for (uint32_t page = first + BlockPages; page-- > first;) free_.push_back(page);
   }

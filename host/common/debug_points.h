@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/debugger.h"
@@ -13,7 +15,10 @@
 
 namespace tivaloren::host {
 
+struct PointEntry;
+
 struct SessionPoint {
+  int id = 0;  // given by the list, stable while the point lives
   WatchKind kind = WatchKind::Breakpoint;
   uint16_t address = 0;
   std::string label_text;  // where, as typed: re-read against each new symbol table; empty: kept by address
@@ -23,14 +28,23 @@ struct SessionPoint {
   std::optional<RegisterCondition> when = std::nullopt;
 };
 
+// The point a read entry describes; typed with a label (where), it is kept by that label.
+SessionPoint PointFromEntry(const PointEntry& entry, std::string_view where);
+
 class DebugPointList {
  public:
   const std::vector<SessionPoint>& Points() const { return points_; }
   bool AnyEnabled() const;
 
-  void Add(SessionPoint point) { points_.push_back(std::move(point)); }
+  // Returns the new point's id.
+  int Add(SessionPoint point);
+  // A point at one address; a CPU address with a label is kept by that label.
+  int AddAt(WatchKind kind, uint16_t address, const SymbolTable& symbols);
   void SetEnabled(size_t index, bool enabled) { points_.at(index).enabled = enabled; }
   void Delete(size_t index);
+  void Clear() { points_.clear(); }
+  // The index of the point with this id, or -1.
+  int IndexOf(int id) const;
   // The index of the breakpoint at this address, or -1.
   int BreakpointAt(uint16_t address) const;
 
@@ -39,9 +53,16 @@ class DebugPointList {
   void FollowLabels(const SymbolTable& symbols);
   // Adds each point to a debugger that has just attached, disabled ones disabled.
   void AddTo(Debugger& debugger) const;
+  // Makes an attached debugger's points these (its history stays).
+  void ReplaceIn(Debugger& debugger) const;
+  // The id in this list of a point the debugger last given them (AddTo, ReplaceIn) knows by
+  // debugger_id, or 0.
+  int IdOfDebuggerPoint(int debugger_id) const;
 
  private:
   std::vector<SessionPoint> points_;
+  int next_id_ = 1;
+  mutable std::vector<std::pair<int, int>> debugger_ids_;  // (debugger's id, list's id)
 };
 
 }  // namespace tivaloren::host

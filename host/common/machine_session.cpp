@@ -25,24 +25,22 @@ void MachineSession::SetState(SessionState state) {
 
 const Machine* MachineSession::StillMachine() const { return thread_running_ ? nullptr : &machine_; }
 
-bool MachineSession::Open(const std::string& path, bool run) {
+bool MachineSession::Open(const std::string& path) {
   LoadedProgram program = LoadProgram(path, library_dir_);
   if (!program.problem.empty()) {
     platform_.ShowProblem(program.problem, program.errors);
     return false;
   }
-  Load(path, std::move(program), false, run);
+  Load(path, std::move(program), false);
   return true;
 }
 
 // The image replaces the old one only now that it has been read whole; the machine starts afresh.
-void MachineSession::Load(const std::string& path, LoadedProgram program, bool rebuilt, bool run) {
+void MachineSession::Load(const std::string& path, LoadedProgram program, bool rebuilt) {
   Halt();
   Detach();
   path_ = path;
   symbols_ = std::move(program.symbols);
-  lines_ = std::move(program.lines);
-  ++builds_;
   watch_.Watch(program.inputs);
   points_.FollowLabels(symbols_);
   history_.Clear();  // another program's past
@@ -51,7 +49,6 @@ void MachineSession::Load(const std::string& path, LoadedProgram program, bool r
   ResetProgram();
   // A program the user has stopped stays stopped when it is built anew.
   if (rebuilt && state_ == SessionState::Stopped) return;
-  if (!run) return SetState(SessionState::Stopped);
   Resume();
 }
 
@@ -230,37 +227,19 @@ void MachineSession::ChangePoints(const std::function<void()>& change) {
   const bool was_running = state_ == SessionState::Running;
   Halt();
   change();
-  if (debugger_) {
-    for (const DebugPoint& point : debugger_->Points()) debugger_->Delete(point.id);
-    points_.AddTo(*debugger_);
-  }
+  if (debugger_) points_.ReplaceIn(*debugger_);
   if (was_running) Resume();
 }
 
 std::string MachineSession::AddPoint(WatchKind kind, const std::string& where, const std::string& value,
                                      const std::string& condition) {
   const PointEntry entry = ReadPointEntry(kind, where, value, condition, symbols_);
-  if (!entry.ok) return entry.problem;
-  const DebugPoint& point = entry.point;
-  ChangePoints([&] {
-    points_.Add({.kind = kind,
-                 .address = point.address,
-                 .label_text = entry.names_a_label ? where : std::string(),
-                 .enabled = true,
-                 .last = point.last,
-                 .value = point.value,
-                 .when = point.when});
-  });
-  return {};
+  if (entry.ok) ChangePoints([&] { points_.Add(PointFromEntry(entry, where)); });
+  return entry.problem;
 }
 
-// A labelled address of the CPU's is kept by its label.
 void MachineSession::AddPointAt(WatchKind kind, uint16_t address) {
-  const bool cpu_address = kind == WatchKind::Breakpoint || kind == WatchKind::DataRead ||
-                           kind == WatchKind::DataWrite || kind == WatchKind::DataAccess;
-  const std::string* name = cpu_address ? symbols_.NameOf(address) : nullptr;
-  SessionPoint point{.kind = kind, .address = address, .label_text = name != nullptr ? *name : std::string()};
-  ChangePoints([&] { points_.Add(std::move(point)); });
+  ChangePoints([&] { points_.AddAt(kind, address, symbols_); });
 }
 
 void MachineSession::SetPointEnabled(size_t index, bool enabled) {

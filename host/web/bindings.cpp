@@ -4,11 +4,11 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
+#include "host/common/address_entry.h"
 #include "host/web/vdp_views.h"
 #include "host/web/web_assembler.h"
 #include "host/web/web_session.h"
@@ -22,12 +22,6 @@ using emscripten::val;
 WebSession& Session() {
   static WebSession session;
   return session;
-}
-
-// Labels of the program last assembled, by address, for the disassembly.
-std::map<uint16_t, std::string>& Labels() {
-  static std::map<uint16_t, std::string> labels;
-  return labels;
 }
 
 std::span<const uint8_t> BytesOf(const std::string& bytes) {
@@ -63,7 +57,7 @@ const char* PauseCauseName(PauseCause cause) {
   return "pause";
 }
 
-val PointToJs(const WebPoint& point) {
+val PointToJs(const host::SessionPoint& point) {
   val out = val::object();
   out.set("id", point.id);
   out.set("kind", static_cast<int>(point.kind));
@@ -73,22 +67,8 @@ val PointToJs(const WebPoint& point) {
   out.set("value", point.value ? val(*point.value) : val::null());
   out.set("register", point.when ? val(point.when->number) : val::null());
   out.set("registerValue", point.when ? val(point.when->value) : val::null());
+  out.set("label", point.label_text);
   return out;
-}
-
-// {kind, address, last, value, register, registerValue} from the page; the last four may be null.
-DebugPoint PointFromJs(const val& fields) {
-  const auto number = [&](const char* name) { return static_cast<uint16_t>(fields[name].as<int>()); };
-  const auto given = [&](const char* name) { return !fields[name].isNull() && !fields[name].isUndefined(); };
-  DebugPoint point;
-  point.kind = static_cast<WatchKind>(fields["kind"].as<int>());
-  point.address = number("address");
-  point.last = given("last") ? number("last") : point.address;
-  if (given("value")) point.value = number("value");
-  if (given("register"))
-    point.when =
-        RegisterCondition{static_cast<uint8_t>(fields["register"].as<int>()), number("registerValue")};
-  return point;
 }
 
 val EventToJs(const PauseEvent& event) {
@@ -274,9 +254,12 @@ val Disassemble(int address, int count) {
     for (int w = 0; w < line.words; ++w)
       words.call<void>("push", machine.PeekWord(static_cast<uint16_t>(at + 2 * w)));
     entry.set("words", words);
-    entry.set("text", line.text);
-    const auto label = Labels().find(at);
-    if (label != Labels().end()) entry.set("label", label->second);
+    const SymbolTable& symbols = Session().Symbols();
+    entry.set("text", symbols.NameOperands(line.text));
+    if (const std::string* name = symbols.NameOf(at)) {
+      entry.set("label", *name);
+      entry.set("defined", *symbols.LocationOf(at));
+    }
     out.call<void>("push", entry);
     at = static_cast<uint16_t>(at + 2 * line.words);
   }
@@ -294,20 +277,76 @@ val BeginStep(const std::string& name) {
   return event ? EventToJs(*event) : val::null();
 }
 
-// {id} of the new point, or {id: 0, problem} when the debugger refuses it.
+// {kind, where, value, condition}: the point list's fields as typed, read by the desktop program's
+// reader (hex as the views show it, labels, expressions, ranges FIRST..LAST); or a point as numbers
+// {kind, address, last, value, register, registerValue} (the last four may be null), as a click on a
+// line sets one. {id} of the new point, or {id: 0, problem} with the field and the reason.
 val AddPoint(const val& fields) {
+  const auto text = [&](const char* name) {
+    return fields[name].isString() ? fields[name].as<std::string>() : std::string();
+  };
+  const auto given = [&](const char* name) { return !fields[name].isNull() && !fields[name].isUndefined(); };
+  const auto number = [&](const char* name) { return static_cast<uint16_t>(fields[name].as<int>()); };
+  const auto kind = static_cast<WatchKind>(fields["kind"].as<int>());
   std::string problem;
-  const int id = Session().AddPoint(PointFromJs(fields), problem);
+  int id = 0;
+  if (fields["where"].isString() || !given("address")) {
+    id = Session().AddPoint(kind, text("where"), text("value"), text("condition"), problem);
+  } else {
+    DebugPoint point{.kind = kind, .address = number("address")};
+    point.last = given("last") ? number("last") : point.address;
+    if (given("value")) point.value = number("value");
+    if (given("register"))
+      point.when = RegisterCondition{static_cast<uint8_t>(fields["register"].as<int>()), number("registerValue")};
+    id = Session().AddPoint(point, problem);
+  }
   val out = val::object();
   out.set("id", id);
   if (id == 0) out.set("problem", problem);
+  return out;
+}
+// A breakpoint (or another kind of point) at one address, as a click sets it.
+int AddPointAt(int kind, int address) {
+  return Session().AddPointAt(static_cast<WatchKind>(kind), static_cast<uint16_t>(address));
+}
+void ClearPoints() { Session().ClearPoints(); }
+// An address as the debugger's fields read it: {address} or {problem}.
+val ReadAddressText(const std::string& text) {
+  const host::AddressEntry entry = host::ReadAddress(text, Session().Symbols());
+  val out = val::object();
+  if (entry.ok) {
+    out.set("address", entry.address);
+  } else {
+    out.set("problem", entry.problem);
+  }
+  return out;
+}
+// The symbols of the program that runs, as the symbol file tivaloren-asm --symbols writes them
+// (empty: none); returns why the text is refused, or "".
+std::string SetSymbols(const std::string& text) {
+  SymbolTable symbols;
+  std::string problem;
+  if (!text.empty() && !symbols.Parse(text, problem)) return problem;
+  Session().SetSymbols(std::move(symbols));
+  return {};
+}
+// What each kind of point takes, from the debugger's table: [{takesAddress, takesValue, needsValue}].
+val PointKinds() {
+  val out = val::array();
+  for (const WatchKindRule& rule : WatchKindRules) {
+    val kind = val::object();
+    kind.set("takesAddress", rule.takes_address);
+    kind.set("takesValue", rule.takes_value);
+    kind.set("needsValue", rule.needs_value);
+    out.call<void>("push", kind);
+  }
   return out;
 }
 bool SetPointEnabled(int id, bool enabled) { return Session().SetPointEnabled(id, enabled); }
 bool DeletePoint(int id) { return Session().DeletePoint(id); }
 val Points() {
   val out = val::array();
-  for (const WebPoint& point : Session().Points()) out.call<void>("push", PointToJs(point));
+  for (const host::SessionPoint& point : Session().Points()) out.call<void>("push", PointToJs(point));
   return out;
 }
 bool DebuggerAttached() { return Session().DebuggerAttached(); }
@@ -354,7 +393,6 @@ val Assemble(const std::string& source, const std::string& name) {
   for (const auto& warning : result.warnings) warnings.call<void>("push", DiagnosticToJs(warning));
   out.set("warnings", warnings);
   val symbols = val::array();
-  if (ok) Labels().clear();
   for (const auto& symbol : result.symbols) {
     val entry = val::object();
     entry.set("name", symbol.name);
@@ -362,9 +400,10 @@ val Assemble(const std::string& source, const std::string& name) {
     entry.set("file", ShownFileName(symbol.file));
     entry.set("line", symbol.line);
     symbols.call<void>("push", entry);
-    if (ok) Labels().emplace(symbol.value, symbol.name);
   }
   out.set("symbols", symbols);
+  // The symbol file tivaloren-asm --symbols writes for the same source.
+  out.set("symbolFile", assembler::FormatSymbols(result.symbols));
   val lines = val::array();
   for (const auto& placed : result.line_addresses) {
     val entry = val::object();
@@ -425,6 +464,11 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("command", &Command);
   emscripten::function("beginStep", &BeginStep);
   emscripten::function("addPoint", &AddPoint);
+  emscripten::function("addPointAt", &AddPointAt);
+  emscripten::function("clearPoints", &ClearPoints);
+  emscripten::function("readAddress", &ReadAddressText);
+  emscripten::function("setSymbols", &SetSymbols);
+  emscripten::function("pointKinds", &PointKinds);
   emscripten::function("setPointEnabled", &SetPointEnabled);
   emscripten::function("deletePoint", &DeletePoint);
   emscripten::function("points", &Points);

@@ -1,9 +1,8 @@
 #include "host/web/web_session.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
+#include "host/common/point_entry.h"
 #include "machine/snapshot.h"
 
 namespace tivaloren::web {
@@ -13,26 +12,6 @@ constexpr uint64_t InstructionsPerLine64 = InstructionsPerLine;
 // Distinct reports kept between two calls of TakeReports; a storm of alternating texts beyond that
 // is counted, not kept, so the page never falls behind.
 constexpr size_t MaxPendingReports = 32;
-
-// The opening bytes of the picture files a reader may drop by mistake: such a file still loads as
-// the ROM (the machine runs whatever bytes it is given), with a warning that names the kind.
-struct PictureSignature {
-  std::string_view kind;
-  std::string_view bytes;
-};
-// Only long or unusual openings: a program's first words may be any value.
-constexpr std::array<PictureSignature, 3> PictureSignatures{
-    {{"PNG", "\x89PNG\r\n\x1a\n"}, {"JPEG", "\xff\xd8\xff"}, {"GIF", "GIF8"}}};
-
-std::string_view PictureKind(std::span<const uint8_t> image) {
-  for (const auto& signature : PictureSignatures) {
-    if (image.size() >= signature.bytes.size() &&
-        std::equal(signature.bytes.begin(), signature.bytes.end(), image.begin(),
-                   [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
-      return signature.kind;
-  }
-  return {};
-}
 
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0, as in the runner's screenshot.
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
@@ -57,9 +36,6 @@ std::string WebSession::LoadRom(std::span<const uint8_t> image) {
   reports_.clear();
   reports_dropped_ = 0;
   if (image.empty()) return "the ROM is empty; the machine runs on a ROM of zero words";
-  if (const auto kind = PictureKind(image); !kind.empty())
-    return "the file is a " + std::string(kind) +
-           " picture, not a ROM image; its bytes are loaded as the ROM";
   if (image.size() > static_cast<size_t>(RomImageSize))
     return "the ROM holds " + std::to_string(image.size()) + " bytes; only the first " +
            std::to_string(RomImageSize) + " (>4000->7FFF) are loaded";
@@ -75,7 +51,7 @@ void WebSession::Restart() {
 SliceResult WebSession::RunLines(uint64_t lines, std::optional<uint16_t> run_to) {
   step_.reset();
   // A load or a restart drops the debugger; the points the page keeps bring it back.
-  if (run_to || !points_.empty()) AttachedDebugger();
+  if (run_to || points_.AnyEnabled()) AttachedDebugger();
   if (debugger_) {
     if (run_to)
       return RunDebugged(
@@ -102,7 +78,7 @@ std::optional<PauseEvent> WebSession::BeginStep(const std::string& name) {
   const StepGoal goal = name == "stepOut" ? debugger.StepOutGoal() : debugger.StepOverGoal();
   if (goal.count == 0) {
     step_.reset();
-    return debugger.RunToward(goal);
+    return ForPage(debugger.RunToward(goal));
   }
   step_ = goal;
   return std::nullopt;
@@ -137,18 +113,14 @@ SliceResult WebSession::RunDebugged(uint64_t lines, Run run, std::optional<uint1
     event.instruction_address = pc;
   }
   if (event.cause == PauseCause::PauseRequested) {
-    for (const DebugPoint& point : debugger_->Points()) {
-      const bool condition_holds = !point.when || machine_.Register(point.when->number) == point.when->value;
-      if (point.enabled && point.kind == WatchKind::Breakpoint && pc >= point.address && pc <= point.last &&
-          condition_holds) {
-        event.cause = PauseCause::Breakpoint;
-        event.point = point;
-        event.address = pc;
-        event.instruction_address = pc;
-        break;
-      }
+    if (const DebugPoint* point = debugger_->BreakpointAtPc()) {
+      event.cause = PauseCause::Breakpoint;
+      event.point = *point;
+      event.address = pc;
+      event.instruction_address = pc;
     }
   }
+  event = ForPage(event);
   if (event.cause != PauseCause::PauseRequested) {
     result.paused = true;
     result.event = std::move(event);
@@ -173,8 +145,7 @@ SliceResult WebSession::RunLimited(uint64_t instruction_limit, uint64_t frame_li
 Debugger& WebSession::AttachedDebugger() {
   if (!debugger_) {
     debugger_ = std::make_unique<Debugger>(machine_);
-    debugger_ids_.clear();
-    for (const WebPoint& point : points_) debugger_ids_.push_back(debugger_->Add(point));
+    points_.AddTo(*debugger_);
   }
   return *debugger_;
 }
@@ -182,61 +153,103 @@ Debugger& WebSession::AttachedDebugger() {
 void WebSession::DetachDebugger() {
   step_.reset();
   debugger_.reset();
-  debugger_ids_.clear();
 }
 
 PauseEvent WebSession::Command(const std::string& name, uint16_t address) {
   step_.reset();
   Debugger& debugger = AttachedDebugger();
-  if (name == "stepInto") return debugger.StepInto();
-  if (name == "stepOver") return debugger.StepOver();
-  if (name == "stepOut") return debugger.StepOut();
-  if (name == "runTo") return debugger.RunTo(address);
-  if (name == "runFrame") return debugger.RunFrame();
-  if (name == "stepBack") return debugger.StepBack();
-  if (name == "runBack") return debugger.RunBack();
-  if (name == "runBackTo") return debugger.RunBackTo(address);
-  PauseEvent attached;  // "pause": attaching is all it takes
-  attached.cause = PauseCause::PauseRequested;
-  attached.instruction_address = machine_.cpu.PC;
-  return attached;
+  PauseEvent event;
+  if (name == "stepInto") {
+    event = debugger.StepInto();
+  } else if (name == "stepOver") {
+    event = debugger.StepOver();
+  } else if (name == "stepOut") {
+    event = debugger.StepOut();
+  } else if (name == "runTo") {
+    event = debugger.RunTo(address);
+  } else if (name == "runFrame") {
+    event = debugger.RunFrame();
+  } else if (name == "stepBack") {
+    event = debugger.StepBack();
+  } else if (name == "runBack") {
+    event = debugger.RunBack();
+  } else if (name == "runBackTo") {
+    event = debugger.RunBackTo(address);
+  } else {  // "pause": attaching is all it takes
+    event.cause = PauseCause::PauseRequested;
+    event.instruction_address = machine_.cpu.PC;
+  }
+  return ForPage(event);
+}
+
+void WebSession::SetSymbols(SymbolTable symbols) {
+  symbols_ = std::move(symbols);
+  points_.FollowLabels(symbols_);
+  PointsChanged();
+}
+
+int WebSession::AddPoint(WatchKind kind, const std::string& where, const std::string& value,
+                         const std::string& condition, std::string& problem) {
+  const host::PointEntry entry = host::ReadPointEntry(kind, where, value, condition, symbols_);
+  problem = entry.problem;
+  if (!entry.ok) return 0;
+  const int id = points_.Add(host::PointFromEntry(entry, where));
+  PointsChanged();
+  return id;
 }
 
 int WebSession::AddPoint(const DebugPoint& point, std::string& problem) {
   problem = Debugger::PointProblem(point);
   if (!problem.empty()) return 0;
-  WebPoint kept = point;
-  kept.id = next_point_id_++;
-  points_.push_back(kept);
-  if (debugger_) {
-    debugger_ids_.push_back(debugger_->Add(kept));
-  } else {
-    AttachedDebugger();  // adds every point, this one included
-  }
-  return kept.id;
+  const int id = points_.Add({.kind = point.kind,
+                              .address = point.address,
+                              .last = point.last,
+                              .value = point.value,
+                              .when = point.when});
+  PointsChanged();
+  return id;
+}
+
+int WebSession::AddPointAt(WatchKind kind, uint16_t address) {
+  const int id = points_.AddAt(kind, address, symbols_);
+  PointsChanged();
+  return id;
 }
 
 bool WebSession::SetPointEnabled(int id, bool enabled) {
-  for (size_t i = 0; i < points_.size(); ++i) {
-    if (points_[i].id != id) continue;
-    points_[i].enabled = enabled;
-    if (debugger_) debugger_->SetEnabled(debugger_ids_[i], enabled);
-    return true;
-  }
-  return false;
+  const int index = points_.IndexOf(id);
+  if (index < 0) return false;
+  points_.SetEnabled(static_cast<size_t>(index), enabled);
+  PointsChanged();
+  return true;
 }
 
 bool WebSession::DeletePoint(int id) {
-  for (size_t i = 0; i < points_.size(); ++i) {
-    if (points_[i].id != id) continue;
-    if (debugger_) {
-      debugger_->Delete(debugger_ids_[i]);
-      debugger_ids_.erase(debugger_ids_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(i));
-    return true;
+  const int index = points_.IndexOf(id);
+  if (index < 0) return false;
+  points_.Delete(static_cast<size_t>(index));
+  PointsChanged();
+  return true;
+}
+
+void WebSession::ClearPoints() {
+  points_.Clear();
+  PointsChanged();
+}
+
+// The page knows a point by its id in the list, not the attached debugger's.
+PauseEvent WebSession::ForPage(PauseEvent event) const {
+  event.point.id = points_.IdOfDebuggerPoint(event.point.id);
+  return event;
+}
+
+// The attached debugger takes the list as it now is; with none, the first point attaches one.
+void WebSession::PointsChanged() {
+  if (debugger_) {
+    points_.ReplaceIn(*debugger_);
+  } else if (points_.AnyEnabled()) {
+    AttachedDebugger();
   }
-  return false;
 }
 
 PauseEvent WebSession::SeekFrame(size_t index) {

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "host/common/debug_points.h"
 #include "machine/debugger.h"
 #include "machine/history.h"
 #include "machine/machine.h"
+#include "shared/symbol_file.h"
 
 namespace tivaloren::web {
 
@@ -29,10 +31,6 @@ struct SliceResult {
   bool paused = false;  // the debugger paused at a point (or the machine stopped itself)
   PauseEvent event;     // why, when paused
 };
-
-// A debug point as the page keeps it: its id survives the debugger being attached anew (the
-// point's own id is the page's).
-using WebPoint = DebugPoint;
 
 class WebSession final : private MachineHost {
  public:
@@ -62,11 +60,21 @@ class WebSession final : private MachineHost {
   // The debugger: attached on first use, dropped by a load or a restart (the points stay).
   bool DebuggerAttached() const { return debugger_ != nullptr; }
   PauseEvent Command(const std::string& name, uint16_t address);
-  // Returns the new point's id, or 0 when the debugger refuses the point (problem says why).
-  int AddPoint(const DebugPoint& point, std::string& problem);
+  // The program's symbols (the assembler's symbol file), or none: points typed with labels, the
+  // disassembly's names. A point kept by its label moves to where the label now is.
+  void SetSymbols(SymbolTable symbols);
+  const SymbolTable& Symbols() const { return symbols_; }
+  // The points are the desktop program's list; they outlive the debugger. Each Add returns the new
+  // point's id, or 0 with the reason: AddPoint from the fields as typed (the point list's reader),
+  // AddPointAt at one address (a labelled one kept by its label).
+  int AddPoint(WatchKind kind, const std::string& where, const std::string& value, const std::string& condition,
+               std::string& problem);
+  int AddPointAt(WatchKind kind, uint16_t address);
+  int AddPoint(const DebugPoint& point, std::string& problem);  // kept by its address
   bool SetPointEnabled(int id, bool enabled);
   bool DeletePoint(int id);
-  const std::vector<WebPoint>& Points() const { return points_; }
+  void ClearPoints();
+  const std::vector<host::SessionPoint>& Points() const { return points_.Points(); }
   uint64_t Position() const { return machine_.Position(); }
   // The machine's history, kept through every slice from the ROM's load on, so that step back and
   // run back reach into it straight after a pause. Its frames for a timeline, the one on show (-1
@@ -107,12 +115,14 @@ class WebSession final : private MachineHost {
   SliceResult RunDebugged(uint64_t lines, Run run, std::optional<uint16_t> run_to);
   void DetachDebugger();
 
+  void PointsChanged();
+  PauseEvent ForPage(PauseEvent event) const;
+
   History history_;
   Machine machine_;
   std::unique_ptr<Debugger> debugger_;
-  std::vector<WebPoint> points_;
-  std::vector<int> debugger_ids_;  // the attached debugger's id of each point, same order
-  int next_point_id_ = 1;
+  host::DebugPointList points_;
+  SymbolTable symbols_;
 
   uint64_t frames_shown_ = 0;
   uint64_t lines_left_ = 0;       // of a slice run through the debugger

@@ -80,16 +80,40 @@ TEST(PointEntryTest, RangeByLabelFollowsTheNextBuild) {
   ASSERT_TRUE(entry.ok) << entry.problem;
   ASSERT_TRUE(entry.names_a_label);
   DebugPointList list;
-  list.Add({.kind = WatchKind::DataWrite,
-            .address = entry.point.address,
-            .label_text = "BUF..BUF+3",
-            .last = entry.point.last,
-            .value = entry.point.value,
-            .when = entry.point.when});
+  list.Add(PointFromEntry(entry, " BUF..BUF+3 "));
+  EXPECT_EQ(list.Points()[0].label_text, "BUF..BUF+3");
   list.FollowLabels(Symbols("BUF >F010 a.asm:9\n"));
   ASSERT_EQ(list.Points().size(), 1u);
   EXPECT_EQ(list.Points()[0].address, 0xF010);
   EXPECT_EQ(list.Points()[0].last, 0xF013);
+}
+
+// The list's ids stay with their points through deletions and through a debugger that is given
+// the list again (whose own ids move on); a point at a labelled CPU address follows its label, one
+// at a VRAM address that happens to equal a label does not.
+TEST(DebugPointListTest, IdsAndLabelsSurviveChanges) {
+  const SymbolTable symbols = Symbols("LOOP >4010 a.asm:3\n");
+  DebugPointList list;
+  const int first = list.AddAt(WatchKind::Breakpoint, 0x4010, symbols);
+  const int vram = list.AddAt(WatchKind::VramWrite, 0x4010 & 0x3FFF, symbols);
+  const int third = list.AddAt(WatchKind::DataWrite, 0xF000, symbols);
+  EXPECT_EQ(list.Points()[0].label_text, "LOOP");
+  EXPECT_EQ(list.Points()[1].label_text, "");
+  list.Delete(static_cast<size_t>(list.IndexOf(first)));
+  EXPECT_EQ(list.IndexOf(first), -1);
+  EXPECT_EQ(list.IndexOf(third), 1);
+  EXPECT_NE(list.AddAt(WatchKind::Breakpoint, 0x4010, symbols), first);  // ids are not reused
+
+  Machine machine;
+  Debugger debugger(machine);
+  debugger.Add(WatchKind::Breakpoint, 0x4000);  // the debugger's ids no longer match the list's
+  list.ReplaceIn(debugger);
+  list.ReplaceIn(debugger);
+  const std::vector<DebugPoint> given = debugger.Points();
+  ASSERT_EQ(given.size(), 3u);
+  EXPECT_EQ(list.IdOfDebuggerPoint(given[0].id), vram);
+  EXPECT_EQ(list.IdOfDebuggerPoint(given[1].id), third);
+  EXPECT_EQ(list.IdOfDebuggerPoint(-5), 0);
 }
 
 }  // namespace

@@ -25,3 +25,11 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   echo "setup: generating ja_JP.UTF-8"
   as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
+
+# The npm packages the tests drive the program with, exactly as their committed lock files say.
+for folder in tests/dap/client; do
+  if [[ ! -d $here/../$folder/node_modules ]]; then
+    echo "setup: npm ci in $folder"
+    (cd "$here/../$folder" && npm ci --no-audit --no-fund)
+  fi
+done

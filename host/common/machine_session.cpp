@@ -25,22 +25,24 @@ void MachineSession::SetState(SessionState state) {
 
 const Machine* MachineSession::StillMachine() const { return thread_running_ ? nullptr : &machine_; }
 
-bool MachineSession::Open(const std::string& path) {
+bool MachineSession::Open(const std::string& path, bool run) {
   LoadedProgram program = LoadProgram(path, library_dir_);
   if (!program.problem.empty()) {
     platform_.ShowProblem(program.problem, program.errors);
     return false;
   }
-  Load(path, std::move(program), false);
+  Load(path, std::move(program), false, run);
   return true;
 }
 
 // The image replaces the old one only now that it has been read whole; the machine starts afresh.
-void MachineSession::Load(const std::string& path, LoadedProgram program, bool rebuilt) {
+void MachineSession::Load(const std::string& path, LoadedProgram program, bool rebuilt, bool run) {
   Halt();
   Detach();
   path_ = path;
   symbols_ = std::move(program.symbols);
+  lines_ = std::move(program.lines);
+  ++builds_;
   watch_.Watch(program.inputs);
   points_.FollowLabels(symbols_);
   history_.Clear();  // another program's past
@@ -49,6 +51,7 @@ void MachineSession::Load(const std::string& path, LoadedProgram program, bool r
   ResetProgram();
   // A program the user has stopped stays stopped when it is built anew.
   if (rebuilt && state_ == SessionState::Stopped) return;
+  if (!run) return SetState(SessionState::Stopped);
   Resume();
 }
 

@@ -62,10 +62,16 @@ class MachineSession {
   bool ShowsMachine() const { return state_ == SessionState::Running || state_ == SessionState::Paused; }
   const std::string& ProgramPath() const { return path_; }
   const SymbolTable& Symbols() const { return symbols_; }
+  // Where each source line of the program placed its first byte (empty for a ROM).
+  const std::vector<assembler::LineAddress>& Lines() const { return lines_; }
+  // Counts the programs loaded, new builds included: a front end that did not ask for a build
+  // sees one here.
+  uint64_t Builds() const { return builds_; }
 
   // Menu commands. Open reads the file first: a problem is shown and nothing else changes. Open
-  // returns whether the program was loaded.
-  bool Open(const std::string& path);
+  // returns whether the program was loaded. With run false the program is loaded stopped, for a
+  // front end that sets its points before the first instruction runs.
+  bool Open(const std::string& path, bool run = true);
   void Restart();
   void Stop();  // and Exit's first step
 
@@ -112,7 +118,7 @@ class MachineSession {
   void ToggleBreakpoint(uint16_t address);
 
  private:
-  void Load(const std::string& path, LoadedProgram program, bool rebuilt);
+  void Load(const std::string& path, LoadedProgram program, bool rebuilt, bool run = true);
   // Ends any run on the thread; the machine stands still, its debugger (if any) still attached.
   void Halt();
   // Runs from where the machine stands: under the debugger when a point is enabled, else plainly.
@@ -133,6 +139,8 @@ class MachineSession {
   SessionState state_ = SessionState::Empty;
   std::string path_;
   SymbolTable symbols_;
+  std::vector<assembler::LineAddress> lines_;
+  uint64_t builds_ = 0;
   InputWatch watch_;
   DebugPointList points_;
   History history_;

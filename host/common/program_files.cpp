@@ -83,6 +83,7 @@ void AssembleSource(const std::string& path, const std::string& library_dir, Loa
     return;
   }
   program.image = std::move(result.image);
+  program.lines = std::move(result.line_addresses);
   std::string parse_problem;
   (void)program.symbols.Parse(assembler::FormatSymbols(result.symbols), parse_problem);
 }

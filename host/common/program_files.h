@@ -17,8 +17,9 @@ struct LoadedProgram {
   std::vector<assembler::Diagnostic> errors;  // a source that does not assemble (problem says so)
   std::vector<uint8_t> image;                 // at most the ROM window
   SymbolTable symbols;
-  std::vector<std::string> notices;  // loaded all the same: a cut image, a bad symbol file, warnings
-  std::vector<std::string> inputs;   // the ROM and its symbol file, or the source and its COPY files
+  std::vector<assembler::LineAddress> lines;  // a source's line table (a ROM has none)
+  std::vector<std::string> notices;           // loaded all the same: a cut image, a bad symbol file, warnings
+  std::vector<std::string> inputs;            // the ROM and its symbol file, or the source and its COPY files
 };
 
 // By extension: .asm (any case) is a source.

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "host/common/frame_pacer.h"
+#include "host/dap/headless_session.h"
+#include "host/qt/dap_bridge.h"
 #include "host/qt/main_window.h"
 #include "host/qt/translation.h"
 #include "tivaloren_version.h"
@@ -20,6 +24,7 @@ struct CommandLine {
   std::string rom;
   int speed = FramePacer::RealTime;
   int scale = 1;
+  bool dap = false;
 };
 
 // A speed the menu does not offer is refused with the list of those it does.
@@ -40,7 +45,22 @@ void Describe(CLI::App& options, CommandLine& line) {
   options.add_option("--scale", line.scale, "Picture magnification, 1 to 3 (default 1)")
       ->type_name("N")
       ->check(CLI::Range(1, 3));
+  options
+      .add_flag(
+          "--dap", line.dap,
+          "Serve the debug adapter protocol on standard input and output for an editor, the window "
+          "showing the picture (without a display, no window); the program comes from the launch request")
+      ->excludes("rom");
   options.set_version_flag("--version", std::string("tivaloren ") + tivaloren::version::DesktopNumber);
+}
+
+// A toolkit platform is named, or a display is there to show the window on.
+bool HasDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -52,6 +72,7 @@ int Run(int argc, char** argv) {
   CommandLine line;
   Describe(options, line);
   CLI11_PARSE(options, argc, argv);
+  if (line.dap && !HasDisplay()) return tivaloren::dap::ServeHeadless(0, 1, TIVALOREN_ASM_LIBRARY_DIR);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivaloren"));
@@ -67,6 +88,8 @@ int Run(int argc, char** argv) {
   window.show();
   if (!window.ShowFirstPicture()) return -1;
   if (!line.rom.empty()) window.OpenWithoutDialog(QFile::decodeName(line.rom.c_str()));
+  std::unique_ptr<tivaloren::qt::DapBridge> adapter;
+  if (line.dap) adapter = std::make_unique<tivaloren::qt::DapBridge>(window, 0, 1);
   return QApplication::exec();
 }
 

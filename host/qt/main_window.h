@@ -50,6 +50,8 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   void OpenWithoutDialog(const QString& path);
   bool Running() const { return session_.State() == host::SessionState::Running; }
   const Machine& EmulatedMachine() { return emulation_.machine(); }  // for tests
+  // The thread's signals, for a front end beside the window (the debug adapter hears reports).
+  EmulationThread& Emulation() { return emulation_; }
   bool DebuggerRunning() const { return session_.DebuggerRunning(); }
   host::MachineSession& Session() override { return session_; }
   // The assembly errors of the program's source, and the source text around a chosen one.

@@ -1,6 +1,8 @@
 #include "host/web/web_session.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "host/common/point_entry.h"
 #include "machine/snapshot.h"
@@ -12,6 +14,26 @@ constexpr uint64_t InstructionsPerLine64 = InstructionsPerLine;
 // Distinct reports kept between two calls of TakeReports; a storm of alternating texts beyond that
 // is counted, not kept, so the page never falls behind.
 constexpr size_t MaxPendingReports = 32;
+
+// The opening bytes of the picture files a reader may drop by mistake: such a file still loads as
+// the ROM (the machine runs whatever bytes it is given), with a warning that names the kind.
+struct PictureSignature {
+  std::string_view kind;
+  std::string_view bytes;
+};
+// Only long or unusual openings: a program's first words may be any value.
+constexpr std::array<PictureSignature, 3> PictureSignatures{
+    {{"PNG", "\x89PNG\r\n\x1a\n"}, {"JPEG", "\xff\xd8\xff"}, {"GIF", "GIF8"}}};
+
+std::string_view PictureKind(std::span<const uint8_t> image) {
+  for (const auto& signature : PictureSignatures) {
+    if (image.size() >= signature.bytes.size() &&
+        std::equal(signature.bytes.begin(), signature.bytes.end(), image.begin(),
+                   [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
+      return signature.kind;
+  }
+  return {};
+}
 
 // A 5-bit channel widened so that 31 becomes 255 and 0 stays 0, as in the runner's screenshot.
 uint8_t Widen(unsigned c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); }
@@ -36,6 +58,9 @@ std::string WebSession::LoadRom(std::span<const uint8_t> image) {
   reports_.clear();
   reports_dropped_ = 0;
   if (image.empty()) return "the ROM is empty; the machine runs on a ROM of zero words";
+  if (const auto kind = PictureKind(image); !kind.empty())
+    return "the file is a " + std::string(kind) +
+           " picture, not a ROM image; its bytes are loaded as the ROM";
   if (image.size() > static_cast<size_t>(RomImageSize))
     return "the ROM holds " + std::to_string(image.size()) + " bytes; only the first " +
            std::to_string(RomImageSize) + " (>4000->7FFF) are loaded";

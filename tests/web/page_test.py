@@ -8,14 +8,17 @@ NATIVE_BUILD_DIR (the default preset's build): the ROMs its assembler made and t
 pictures its runner is tested against. Exit status 0 when every check passes.
 """
 import base64
+import contextlib
 import json
 import pathlib
 import re
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 import zlib
 
 from selenium import webdriver
@@ -25,6 +28,10 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE_ROOT / 'bench'))
+from web_speed import cpu_seconds, descendants  # noqa: E402  (Chromium's processes, from /proc)
+
+WASM_WIRE_LIMIT = 250 * 1024
 # Test ROMs whose golden picture stays on the screen once drawn.
 GOLDEN_ROMS = ['patterns', 'colours', 'sprites_8x8', 'sprites_16x16', 'sprites_magnified', 'sprites_magnified16']
 
@@ -459,38 +466,351 @@ def test_save_states(driver, native, downloads):
         driver.find_element(By.ID, 'clear-reports').click()
         driver.find_element(By.ID, 'state-file').send_keys(str(runner_state))
         loaded = wait_for(driver, 'return document.getElementById("run-state").textContent === "実行中"', 5)
-        check(loaded is not None and not report_entries(driver), 'the page loads the state the runner saved')
+        check(loaded is not None and not report_entries(driver) and
+              not driver.find_elements(By.CSS_SELECTOR, '#notices .notice.error'), 'the page loads the state the runner saved')
         driver.execute_script('window.tivaloren.pause()')
         before = driver.execute_script('return window.tivaloren.registers()')
         driver.find_element(By.ID, 'state-file').send_keys(str(damaged))
-        refused = wait_for(driver, 'return document.querySelector("#reports div")?.textContent', 5)
+        refused = wait_for(driver, 'return document.querySelector("#notices .notice.error span")?.textContent', 5)
         after = driver.execute_script('return window.tivaloren.registers()')
         check(refused is not None and refused.startswith('状態を読み込めません') and before == after,
               f'a damaged state is refused with the reason and changes nothing: {refused!r}')
+    driver.find_element(By.CSS_SELECTOR, '#notices .notice.error .dismiss').click()
     driver.execute_script('window.tivaloren.resume()')
+
+
+def test_rate_line(driver, native):
+    """The rate line says what it counts, and shows nothing until the start-up has passed."""
+    load_rom(driver, native / 'roms' / 'demo.rom')
+    first = driver.find_element(By.ID, 'rate').text
+    shown = wait_for(driver, 'const t = document.getElementById("rate").textContent; '
+                             'return t.startsWith("エミュレート") && t', 5)
+    figures = re.fullmatch(r'エミュレート ([\d.]+) フレーム/秒 \(実時間の ([\d.]+) 倍\)', shown or '')
+    check(first == '速度を測定中…' and figures and float(figures.group(1)) >= 30 and
+          abs(float(figures.group(2)) - float(figures.group(1)) / 60) < 0.01,
+          f'the rate line settles, then counts emulated frames a second and times real time ({first!r}, {shown!r})')
+
+
+def test_file_warnings(driver):
+    """A file that cannot be a program loads as the machine defines, with a warning that stays at the
+    top until dismissed."""
+    picture = (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.png').read_bytes()
+    cases = [('empty.rom', b'', 'empty'), ('picture.png', picture, 'PNG'), ('big.rom', bytes(20000), '20000 bytes')]
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, data, says in cases:
+            path = pathlib.Path(scratch) / name
+            path.write_bytes(data)
+            driver.find_element(By.ID, 'rom-file').send_keys(str(path))
+            shown = wait_for(driver, 'return [...document.querySelectorAll("#notices .notice.warning")]'
+                                     '.map(n => n.textContent).find(t => t.startsWith(arguments[0]))'
+                                     .replace('arguments[0]', json.dumps(name)), 5)
+            check(shown is not None and says in shown and run_state(driver) == '実行中',
+                  f'{name}: loaded as the machine defines, with a warning ({shown!r})')
+    time.sleep(7)  # longer than a notice of information lasts
+    left = driver.find_elements(By.CSS_SELECTOR, '#notices .notice.warning')
+    check(len(left) == len(cases), f'the warnings stay until dismissed ({len(left)} of {len(cases)})')
+    for notice in left:
+        notice.find_element(By.CSS_SELECTOR, '.dismiss').click()
+    check(not driver.find_elements(By.CSS_SELECTOR, '#notices .notice.warning'), 'Dismiss removes them')
+
+
+def test_scales(driver):
+    """At every scale the picture stays inside its box, which stays inside the page, clear of the tabs."""
+    driver.set_window_size(1366, 768)
+    for scale in ['fit', '1', '2', '3', '4']:
+        Select(driver.find_element(By.ID, 'scale')).select_by_value(scale)
+        layout = driver.execute_script('''
+            const rect = (id) => document.getElementById(id).getBoundingClientRect();
+            const box = rect('screen-box'), tabs = rect('tabs'), page = document.documentElement;
+            return {overflow: page.scrollWidth - page.clientWidth, boxRight: box.right, tabsLeft: tabs.left,
+                    clipped: document.getElementById('screen-box').scrollLeft < 0,
+                    boxBelowTabs: box.top >= tabs.bottom}''')
+        check(layout['overflow'] <= 0 and (layout['boxRight'] <= layout['tabsLeft'] or layout['boxBelowTabs']) and
+              not layout['clipped'], f'scale {scale}: no horizontal scrolling of the page, the picture clear of the tabs ({layout})')
+    Select(driver.find_element(By.ID, 'scale')).select_by_value('fit')
+    driver.set_window_size(1280, 900)
+
+
+def test_screenshot(driver, native, downloads):
+    """The screenshot button downloads the picture as shown: the golden frame of a test ROM."""
+    load_rom(driver, native / 'roms' / 'patterns.rom')
+    wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
+    driver.execute_script('window.tivaloren.pause()')
+    driver.find_element(By.ID, 'screenshot').click()
+    end = time.monotonic() + 10
+    while not list(downloads.glob('*.png')) and time.monotonic() < end:
+        time.sleep(0.05)
+    saved = next(downloads.glob('*.png'), None)
+    time.sleep(0.2)  # the download's last write
+    check(saved is not None and png_rgba_as_rgb(saved) == png_rgb(SOURCE_ROOT / 'roms' / 'tests' / 'patterns.png'),
+          f'the screenshot button saves the picture as a PNG ({saved})')
+    driver.execute_script('window.tivaloren.resume()')
+
+
+def png_rgba_as_rgb(path):
+    """The pixels of a PNG the browser wrote (RGBA), as 8-bit RGB: ImageMagick drops the alpha."""
+    data = pathlib.Path(path).read_bytes()
+    if data[25] == 2:
+        return png_rgb(path)
+    converted = pathlib.Path(path).with_suffix('.rgb.png')
+    subprocess.run(['convert', str(path), '-alpha', 'off', '-define', 'png:color-type=2', str(converted)], check=True)
+    return png_rgb(converted)
+
+
+def test_transfers(url, site):
+    """serve-web.py sends the build's compressed copies to a client that accepts them."""
+    wasm = (site / 'tivaloren.wasm').read_bytes()
+    decode = {'br': lambda body: subprocess.run(['brotli', '--decompress', '--stdout'], input=body,
+                                                capture_output=True, check=True).stdout,
+              'gzip': lambda body: zlib.decompress(body, 16 + zlib.MAX_WBITS), None: lambda body: body}
+    for accept, coding in [('gzip, deflate, br', 'br'), ('gzip', 'gzip'), ('br;q=0, gzip', 'gzip'), ('', None)]:
+        request = urllib.request.Request(url + 'tivaloren.wasm', headers={'Accept-Encoding': accept})
+        with urllib.request.urlopen(request) as response:
+            body, headers = response.read(), response.headers
+        check(headers.get('Content-Encoding') == coding and headers.get('Content-Type') == 'application/wasm' and
+              'Accept-Encoding' in headers.get('Vary', '') and 'no-cache' in headers.get('Cache-Control', '') and
+              decode[coding](body) == wasm,
+              f'Accept-Encoding {accept!r}: the wasm as {coding or "it is"}, {len(body)} bytes of {len(wasm)}')
+        if coding == 'br':
+            check(len(body) <= WASM_WIRE_LIMIT, f'the wasm crosses the wire in {len(body)} bytes (at most {WASM_WIRE_LIMIT})')
+
+
+STREAMING_SPY = '''
+    window.streamingCompiles = 0;
+    const original = WebAssembly.instantiateStreaming;
+    WebAssembly.instantiateStreaming = (...args) => { ++window.streamingCompiles; return original(...args); };'''
+
+
+def wait_ready(driver):
+    driver.set_script_timeout(60)
+    return driver.execute_async_script('window.tivaloren.ready.then(() => arguments[0](true), e => arguments[0](String(e)))')
+
+
+def test_first_run(make_browser, url, site, language, open_text):
+    """A first visit in the browser's language: texts and progress before the module, a starter
+    program running, a compressed wasm compiled while it downloads; the language switch is kept."""
+    driver = make_browser(language)
+    try:
+        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': STREAMING_SPY})
+        driver.execute_cdp_cmd('Network.enable', {})
+        driver.execute_cdp_cmd('Network.emulateNetworkConditions', {  # a slow phone connection
+            'offline': False, 'latency': 150, 'downloadThroughput': 400 * 1024 / 8, 'uploadThroughput': 400 * 1024 / 8})
+        driver.get(url)
+        early = driver.execute_script('''return {open: document.getElementById('open').textContent,
+            loading: !document.getElementById('loading').hidden,
+            promise: window.tivaloren.frameCount() instanceof Promise}''')
+        driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        wait_ready(driver)
+        check(early['open'] == open_text and early['loading'] and early['promise'],
+              f'{language}: the buttons have their texts and a progress bar shows while the module loads, and the '
+              f'API answers with promises until it is ready ({early})')
+        source = driver.execute_script('return document.getElementById("source").value')
+        running = wait_for(driver, 'return window.tivaloren.frameCount() > 0', 5)
+        check('AORG' in source and not re.search(r'RUN:|EXPECT|GOLDEN', source) and running,
+              f'{language}: the editor holds the starter program, without test lines, and runs it')
+        wire = driver.execute_script('''const e = performance.getEntriesByName(new URL('tivaloren.wasm', location).href)[0];
+            return [e.encodedBodySize, e.decodedBodySize, window.streamingCompiles]''')
+        check(wire[0] <= WASM_WIRE_LIMIT and wire[1] == (site / 'tivaloren.wasm').stat().st_size and wire[2] == 1,
+              f'{language}: the wasm arrives compressed ({wire[0]} of {wire[1]} bytes) and compiles as it downloads')
+        driver.find_element(By.ID, 'language').click()
+        driver.refresh()
+        wait_ready(driver)
+        switched = driver.find_element(By.ID, 'open').text
+        check(switched not in ('', open_text), f'{language}: the language switch is remembered ({switched!r})')
+    finally:
+        driver.quit()
+
+
+def test_tutorial(driver):
+    """The tutorial in the page, each listing opening in the editor; what the editor held comes back."""
+    before = driver.execute_script('return document.getElementById("source").value')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="tutorial-panel"]').click()
+    buttons = wait_for(driver, 'return document.querySelectorAll("#tutorial-text button.open-listing").length', 5)
+    listings = driver.execute_script(
+        'return [...document.querySelectorAll("#tutorial-text pre code.language-asm")].map(c => c.textContent)')
+    width = wait_for(driver, 'const i = document.querySelector("#tutorial-text img"); return i && i.naturalWidth', 5)
+    check(buttons and buttons == len(listings) and width == 256,
+          f'the Tutorial tab shows the tutorial with its picture ({width} pixels wide), a button by each of its '
+          f'{buttons} listings ({len(listings)})')
+    last = driver.find_elements(By.CSS_SELECTOR, '#tutorial-text button.open-listing')[-1]
+    driver.execute_script('arguments[0].scrollIntoView()', last)
+    last.click()
+    opened = driver.execute_script('return document.getElementById("source").value')
+    check(opened == listings[-1] and opened == (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text(),
+          'its button opens the last listing, the whole program, in the editor')
+    driver.find_element(By.XPATH, '//div[@id="notices"]//button[not(contains(@class, "dismiss"))]').click()
+    check(driver.execute_script('return document.getElementById("source").value') == before,
+          'the notice brings back what the editor held')
+    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
+
+
+@contextlib.contextmanager
+def serving(site, port=0):
+    """serve-web.py on the site; yields (its address, the site)."""
+    server = subprocess.Popen([sys.executable, str(SOURCE_ROOT / 'scripts' / 'serve-web.py'), str(site), str(port)],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        yield re.search(r'http://\S+', server.stdout.readline()).group(0), pathlib.Path(site)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def test_load_failures(make_browser, site):
+    """A module that cannot load says why and what to do, in the page; the API rejects with that."""
+    failed = 'return document.querySelector("#loading.failed #load-message")?.textContent'
+    driver = make_browser('en-US')
+    try:
+        driver.get((site / 'index.html').resolve().as_uri())
+        message = wait_for(driver, failed, 10)
+        check(message and 'serve-web.py' in message, f'opened as a file, the page says to serve it ({message!r})')
+        with tempfile.TemporaryDirectory() as scratch:
+            copy = shutil.copytree(site, pathlib.Path(scratch) / 'site')
+            for name in ['tivaloren.wasm', 'tivaloren.wasm.br', 'tivaloren.wasm.gz']:
+                (copy / name).unlink()
+            with serving(copy) as (url, _):
+                driver.get(url)
+                message = wait_for(driver, failed, 10)
+                rejected = driver.execute_async_script(
+                    'window.tivaloren.frameCount().then(v => arguments[0]("answered " + v), e => arguments[0](e.message))')
+        check(message and 'tivaloren.wasm: 404' in message and 'reload' in message and rejected == message,
+              f'without its wasm the page says what failed and what to do, and the API rejects with it ({message!r})')
+    finally:
+        driver.quit()
+
+
+def server_answers(url):
+    try:
+        urllib.request.urlopen(url, timeout=2)
+        return True
+    except OSError:
+        return False
+
+
+def test_offline_and_update(make_browser, site):
+    """After one visit the page works with the server stopped; a new version is offered on a later
+    visit; Chromium finds the page installable."""
+    driver = make_browser('en-US')
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            copy = shutil.copytree(site, pathlib.Path(scratch) / 'site')
+            with serving(copy) as (url, _):
+                open_page(driver, url)
+                controlled = wait_for(driver, 'return Boolean(navigator.serviceWorker.controller)', 20)
+                problems = driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}).get('installabilityErrors')
+                check(controlled and problems == [], f'the service worker takes over; installable ({problems})')
+            stopped = not server_answers(url)
+            driver.refresh()
+            open_page(driver, url)
+            Select(driver.find_element(By.ID, 'examples')).select_by_value('examples/demo.asm')
+            running = wait_for(driver, 'return window.tivaloren.frameCount() >= 10', 10)
+            errors = [n.text for n in driver.find_elements(By.CSS_SELECTOR, '#notices .notice.error')]
+            driver.find_element(By.CSS_SELECTOR, '[data-tab="tutorial-panel"]').click()
+            tutorial = wait_for(driver, 'return document.querySelectorAll("#tutorial-text pre").length', 5)
+            check(stopped and running and not errors and tutorial,
+                  f'with the server stopped a reload loads, assembles and runs an example, and shows the tutorial {errors}')
+
+            old_version = driver.execute_script('return self.TivalorenSite.version')
+            app = copy / 'app.js'
+            app.write_text(app.read_text() + '\n// a later version\n')
+            subprocess.run([sys.executable, str(SOURCE_ROOT / 'host' / 'web' / 'build' / 'finish_site.py'), str(copy),
+                            'brotli'], check=True)
+            with serving(copy, re.search(r':(\d+)/', url).group(1)):
+                driver.refresh()
+                open_page(driver, url)
+                offer = wait_for(driver, 'return [...document.querySelectorAll("#notices .notice")].find(n => '
+                                         'n.textContent.includes("new version"))', 20)
+                if offer:
+                    offer.find_element(By.XPATH, './button[not(contains(@class, "dismiss"))]').click()
+                    wait_for(driver, 'return self.TivalorenSite.version !== arguments[0]'.replace(
+                        'arguments[0]', json.dumps(old_version)), 10)
+                    open_page(driver, url)
+                new_version = driver.execute_script('return self.TivalorenSite.version')
+                check(offer and new_version != old_version,
+                      f'a later visit offers the new version, which a click loads ({old_version} -> {new_version})')
+    finally:
+        driver.quit()
+
+
+def count_animation_frames(driver, seconds):
+    return driver.execute_async_script('''
+        const [seconds, done] = arguments;
+        let calls = 0;
+        const original = window.requestAnimationFrame;
+        window.requestAnimationFrame = (callback) => { ++calls; return original(callback); };
+        setTimeout(() => { window.requestAnimationFrame = original; done(calls); }, seconds * 1000);''', seconds)
+
+
+def core_share(driver, seconds=10):
+    """The share of one core all of Chromium's processes use over the next seconds."""
+    pids = descendants(driver.service.process.pid)
+    before, started = cpu_seconds(pids), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pids) - before) / (time.monotonic() - started)
+
+
+def test_at_rest(make_browser, url, native):
+    """A stopped or paused machine costs no frame loop and no more CPU than a blank page; 1x real
+    time costs little."""
+    driver = make_browser('en-US')
+    try:
+        driver.get('about:blank')
+        time.sleep(2)
+        blank = core_share(driver)
+        open_page(driver, url)
+        driver.execute_script('window.tivaloren.pause()')
+        time.sleep(10)  # the engine's optimising compile of the module, in the background, is over
+        paused_frames = count_animation_frames(driver, 2)
+        paused = core_share(driver)
+        driver.find_element(By.ID, 'stop').click()
+        time.sleep(1)
+        stopped_frames = count_animation_frames(driver, 2)
+        stopped = core_share(driver)
+        check(paused_frames == 0 and stopped_frames == 0,
+              f'paused or stopped, the page asks for no animation frame ({paused_frames}, {stopped_frames} in 2 s)')
+        check(paused - blank <= 0.01 and stopped - blank <= 0.01,
+              f'paused or stopped, Chromium uses what it uses for a blank page, within 1 % of a core over 10 s '
+              f'(blank {blank:.1%}, paused {paused:.1%}, stopped {stopped:.1%})')
+        load_rom(driver, native / 'roms' / 'demo.rom')
+        time.sleep(2)
+        running = core_share(driver)
+        check(running <= 0.06, f'the demo at 1x real time costs {running:.1%} of a core (at most 6 %)')
+    finally:
+        driver.quit()
+
+
+def browser_factory(profiles, downloads):
+    """make(language, size): a new headless Chromium with a fresh profile in that language."""
+    def make(language='ja', size='1280,900'):
+        profile = tempfile.mkdtemp(dir=profiles)
+        options = webdriver.ChromeOptions()
+        for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', f'--window-size={size}',
+                         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                         '--no-first-run', '--disable-dev-shm-usage', f'--user-data-dir={profile}',
+                         f'--lang={language}']:
+            options.add_argument(argument)
+        options.binary_location = '/usr/bin/chromium'
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                                  'download.prompt_for_download': False,
+                                                  'intl.accept_languages': language})
+        driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        return driver
+    return make
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     site, native = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    server = subprocess.Popen([sys.executable, str(SOURCE_ROOT / 'scripts' / 'serve-web.py'), str(site)],
-                              stdout=subprocess.PIPE, text=True)
     driver = None
-    try:
-        url = re.search(r'http://\S+', server.stdout.readline()).group(0)
-        with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as downloads:
-            options = webdriver.ChromeOptions()
-            for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1280,900',
-                             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                             '--no-first-run', '--disable-dev-shm-usage', f'--user-data-dir={profile}']:
-                options.add_argument(argument)
-            options.binary_location = '/usr/bin/chromium'
-            options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-            options.add_experimental_option('prefs', {'download.default_directory': downloads,
-                                                      'download.prompt_for_download': False})
-            driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-            driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    with serving(site) as (url, _), tempfile.TemporaryDirectory() as profiles, \
+            tempfile.TemporaryDirectory() as downloads:
+        make_browser = browser_factory(profiles, downloads)
+        try:
+            driver = make_browser('ja')
             for test in [lambda: test_page_loads(driver, url), lambda: test_golden_frames(driver, native),
                          lambda: test_vdp_viewers(driver, native),
                          lambda: test_assemble(driver, native), lambda: test_assembler_out_of_memory(driver, native),
@@ -498,17 +818,24 @@ def main():
                          lambda: test_breakpoint_on_label(driver), lambda: test_sprite_list(driver, native),
                          lambda: test_debugger_tools(driver), lambda: test_steps_in_slices(driver),
                          lambda: test_save_states(driver, native, pathlib.Path(downloads)),
+                         lambda: test_rate_line(driver, native), lambda: test_file_warnings(driver),
+                         lambda: test_tutorial(driver), lambda: test_scales(driver),
+                         lambda: test_screenshot(driver, native, pathlib.Path(downloads)),
                          lambda: test_share_link(driver)]:
                 test()
             errors = console_errors(driver)
             check(not errors, f'no console error along the way {errors}')
             driver.quit()
             driver = None
-    finally:
-        if driver:
-            driver.quit()
-        server.terminate()
-        server.wait()
+            test_transfers(url, site)
+            for language, open_text in [('en-US', 'Open'), ('ja', '開く')]:
+                test_first_run(make_browser, url, site, language, open_text)
+            test_load_failures(make_browser, site)
+            test_offline_and_update(make_browser, site)
+            test_at_rest(make_browser, url, native)
+        finally:
+            if driver:
+                driver.quit()
     print(f'{len(failures)} failed' if failures else 'all passed')
     return 1 if failures else 0
 

@@ -1,6 +1,9 @@
 'use strict';
-// The machine page: runs the module's machine from the display's animation callback at real time (or
-// the chosen speed), shows its frames and reports, and wires the toolbar, the editor and the debugger.
+// The machine page: runs the module's machine at real time (or the chosen speed), shows its frames and
+// reports, and wires the toolbar, the editor and the debugger. The machine runs from a timer; the
+// display's animation callback is asked for only when there is something to show (a new picture,
+// reports), so a still picture costs the browser no frame loop, and a stopped or paused machine
+// nothing at all.
 (() => {
   const LinesPerFrame = 262;
   const InstructionsPerLine = 22;
@@ -27,7 +30,14 @@
   let runTarget = RunOn;        // the address a run to the cursor goes to, RunStep, or RunOn
   let shownFrames = -1;
   let context = null;
-  let rate = { since: 0, frames: 0, instructions: 0, text: '' };
+  let frameRequested = false;
+  let runTimer = 0;
+  let pictureDirty = false;  // changed since the last animation callback
+  const SliceMs = 16;  // between two runs of the lines due at a set speed
+  // Emulated frames counted over whole seconds, from one second after the machine starts running
+  // (or changes speed), so the first figure shown is not one the start-up dragged down.
+  const RateSettles = 1000;  // ms
+  let rate = { since: 0, frames: 0 };
 
   // ---- reports: a panel with repeats folded, and a toast for the newest; nothing blocks ----
   const MaxReportEntries = 300;  // the newest, in the panel
@@ -75,19 +85,23 @@
     },
     clear() { this.list.innerHTML = ''; this.last = null; },
   };
-  const notify = (text) => reports.add([{ text, count: 1 }], 'notice');
 
   // ---- the screen ----
-  // The frame last shown, straight from the module's memory; a picture that has not changed is not
-  // drawn again (a still screen then costs the browser no painting).
-  function drawFrame(always = true) {
-    if (module.frameCount() === 0) {
-      context.putImageData(new ImageData(BlackFrame(), 256, 192), 0, 0);
-      return;
-    }
-    const view = module.framePixelsToDraw(always);
-    if (view === null) return;
-    context.putImageData(new ImageData(new Uint8ClampedArray(view.buffer, view.byteOffset, view.length), 256, 192), 0, 0);
+  // Whether the machine's picture differs from the one last drawn (a new frame that looks the same
+  // does not count, so a still picture is never drawn again).
+  function pictureChanged() {
+    const frames = module.frameCount();
+    if (frames === shownFrames) return false;
+    const always = shownFrames < 0;
+    shownFrames = frames;
+    return module.framePixelsToDraw(always) !== null;
+  }
+  function paint() {
+    const pixels = module.frameCount() === 0 ? BlackFrame() : (() => {
+      const view = module.framePixels();
+      return new Uint8ClampedArray(view.buffer, view.byteOffset, view.length);
+    })();
+    context.putImageData(new ImageData(pixels, 256, 192), 0, 0);
   }
   function drawSplash() {
     context.fillStyle = '#000';
@@ -98,13 +112,25 @@
     context.fillText('Tivaloren', 128, 88);
     context.font = '11px sans-serif';
     context.fillStyle = '#aaa';
-    context.fillText(Texts.t(romLoaded ? 'stopped' : 'dropHint'), 128, 112);
+    context.fillText(Texts.t(!module ? 'loading' : romLoaded ? 'stopped' : 'dropHint'), 128, 112);
+  }
+  // One animation callback (a frame to draw, reports to take).
+  function wake() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(tick);
+  }
+  function redraw() {
+    shownFrames = -1;
+    wake();
   }
   function fitScreen() {
     const canvas = byId('screen');
     const choice = byId('scale').value;
     let scale;
-    if (choice === 'fit') {
+    if (document.fullscreenElement === byId('screen-box')) {
+      scale = Math.min(window.innerWidth / 256, window.innerHeight / 192);
+    } else if (choice === 'fit') {
       const box = byId('screen-box').getBoundingClientRect();
       const height = Math.max(192, window.innerHeight - box.top - 230);
       scale = Math.max(1, Math.min(box.width / 256, height / 192));
@@ -121,17 +147,36 @@
     linesRun = 0;
   }
   function setState(next) {
+    const wasRunning = state === 'running';
     state = next;
     if (next !== 'running') runTarget = RunOn;
     if (next === 'running') resetSchedule();
+    if (next !== 'running' || !wasRunning) resetRate();
     byId('run-state').textContent = Texts.t(next === 'stopped' && !romLoaded ? 'noRom' : next);
-    byId('drop-hint').hidden = romLoaded;
+    byId('drop-hint').hidden = romLoaded || !module;
     DebuggerPanel.stateChanged(next);
     if (next === 'stopped') drawSplash();
+    wake();
+    keepRunning();
+  }
+  // The machine's loop while it runs: the lines due since the last run, then a picture to draw only
+  // if it changed.
+  function keepRunning() {
+    if (runTimer || state !== 'running') return;
+    runTimer = setTimeout(runTick, speed === 'max' ? 0 : SliceMs);
+  }
+  function runTick() {
+    runTimer = 0;
+    if (state !== 'running') return;
+    const now = performance.now();
+    runDue(now);
+    showRate(now);
+    if (pictureChanged()) pictureDirty = true;
+    if (state !== 'running' || pictureDirty || module.reportsPending()) wake();
+    keepRunning();
   }
   function afterSlice(slice) {
     rate.frames += slice.frames;
-    rate.instructions += slice.instructions;
     if (slice.paused) {
       setState('paused');
       DebuggerPanel.paused(module.pauseEvent());
@@ -163,32 +208,27 @@
     linesRun += due;
     afterSlice(module.runLines(due, runTarget));
   }
-  function showRate(now) {
-    if (now - rate.since < 1000) return;
-    const seconds = (now - rate.since) / 1000;
-    if (state === 'running') {
-      const fps = rate.frames / seconds;
-      const mips = rate.instructions / seconds / 1e6;
-      byId('rate').textContent = `${fps.toFixed(1)} ${Texts.t('fps')}, ${mips.toFixed(2)} M ${Texts.t('instructions')}/s`;
-    } else {
-      byId('rate').textContent = '';
-    }
-    rate = { since: now, frames: 0, instructions: 0 };
+  function resetRate() {
+    rate = { since: performance.now() + RateSettles, frames: 0 };
+    byId('rate').textContent = state === 'running' ? Texts.t('rateSettling') : '';
   }
-  function tick(now) {
-    try {
-      if (state === 'running') runDue(now);
-      if (module.reportsPending()) reports.add(module.takeReports());
-      const frames = module.frameCount();
-      if (state !== 'stopped' && frames !== shownFrames) {
-        const always = shownFrames < 0;
-        shownFrames = frames;
-        drawFrame(always);
-      }
-      showRate(now);
-    } finally {
-      requestAnimationFrame(tick);
+  function showRate(now) {
+    if (state !== 'running') return;
+    if (now < rate.since) {  // still settling: what ran so far is not counted
+      rate.frames = 0;
+      return;
     }
+    if (now - rate.since < 1000) return;
+    const fps = rate.frames / ((now - rate.since) / 1000);
+    byId('rate').textContent = Texts.t('rateLine', { fps: fps.toFixed(1), times: (fps / FramesPerSecond).toFixed(2) });
+    rate = { since: now, frames: 0 };
+  }
+  function tick() {
+    frameRequested = false;
+    if (module.reportsPending()) reports.add(module.takeReports());
+    if (state === 'stopped') return;
+    if (pictureChanged() || pictureDirty) paint();
+    pictureDirty = false;
   }
 
   // ---- commands ----
@@ -196,17 +236,17 @@
     const image = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     const warning = module.loadRom(image);
     module.setSymbols('');  // a ROM on its own is named by nothing; an assembled one sets its own after
-    if (warning) notify(`${Texts.t('romWarning')}: ${warning}`);
+    // Loaded all the same, as the machine defines; the warning stays until it is dismissed.
+    if (warning) Notices.warning(`${name || 'ROM'}: ${Texts.t('notProgram')}: ${warning}`);
     romLoaded = true;
     romName = name ? name.replace(/\.[^.]*$/, '') : 'rom';
-    shownFrames = -1;
-    drawFrame();
+    redraw();
     setState('running');
   }
   function restart() {
     if (!romLoaded) return;
     module.restart();
-    shownFrames = -1;
+    redraw();
     setState('running');
   }
   function stop() {
@@ -220,6 +260,7 @@
     byId('speed').value = String(value);
     try { localStorage.setItem('tivaloren.speed', String(value)); } catch (e) { /* no storage */ }
     resetSchedule();
+    resetRate();
   }
   function pause() {
     if (state !== 'running') return;
@@ -243,7 +284,7 @@
     if (state === 'running') pause();
     const event = module.beginStep(name);
     if (event) {
-      shownFrames = -1;
+      redraw();
       DebuggerPanel.paused(event);
       return;
     }
@@ -264,6 +305,16 @@
       loadRom(bytes, file.name);
     }
   }
+  // The picture as shown, 256x192, as a PNG download named after the program.
+  function screenshot() {
+    byId('screen').toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `${romName}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
   function saveState() {
     if (!romLoaded) return;
     const blob = new Blob([module.saveState()], { type: 'application/octet-stream' });
@@ -276,12 +327,11 @@
   function loadState(bytes) {
     const problem = module.loadState(bytes);
     if (problem) {
-      notify(`${Texts.t('cannotLoadState')}: ${problem}`);
+      Notices.error(`${Texts.t('cannotLoadState')}: ${problem}`);
       return;
     }
     romLoaded = true;
-    shownFrames = -1;
-    drawFrame();
+    redraw();
     setState('running');
   }
 
@@ -303,9 +353,10 @@
     Editor.showDiagnostics(result.errors, result.warnings);
     DebuggerPanel.setSymbols(result.ok ? result.symbols : [], result.ok ? result.lines : [], Editor.name);
     if (!result.ok) {
-      notify(`${Editor.name}: ${result.errors.length} ${Texts.t('errors')}`);
+      Notices.error(`${Editor.name}: ${result.errors.length} ${Texts.t('errors')}`, { sticky: false });
       return result;
     }
+    Notices.info(Texts.t('builtOk', { name: Editor.name, bytes: result.rom.length }));
     loadRom(result.rom, Editor.name);
     module.setSymbols(result.symbolFile);
     return result;
@@ -319,22 +370,40 @@
     field.select();
     try {
       await navigator.clipboard.writeText(link);
-      notify(Texts.t('linkCopied'));
+      Notices.info(Texts.t('linkCopied'));
     } catch (e) { /* no clipboard permission: the link is selected in its field */ }
   }
-  async function openExample(path) {
-    const response = await fetch(path);
-    if (!response.ok) throw new Error(`${path}: ${response.status}`);
-    Editor.set(await response.text(), path.split('/').pop());
+  // A source into the editor; what it held before can be brought back from the notice.
+  function openSource(source, name) {
+    const previous = { source: Editor.source, name: Editor.name };
+    Editor.set(source, name);
+    if (previous.source.trim() && previous.source !== source) {
+      Notices.info(Texts.t('opened', { name }), {
+        sticky: true,
+        action: { label: Texts.t('restorePrevious'), run: () => Editor.set(previous.source, previous.name) },
+      });
+    }
+  }
+  async function openExample(path, { keepPrevious = true } = {}) {
+    let text;
+    try {
+      const response = await fetch(path);
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      text = await response.text();
+    } catch (error) {  // offline before the page was ever cached, or a missing file
+      Notices.error(`${Texts.t('exampleMissing')} ${path}: ${error.message}. ${Texts.t('loadAdvice')}`);
+      return;
+    }
+    if (keepPrevious) openSource(text, path.split('/').pop());
+    else Editor.set(text, path.split('/').pop());
     assembleAndRun();
   }
 
   // ---- wiring ----
-  function setLanguage(language) {
-    Texts.language = language;
+  function showLanguage() {
     Texts.apply();
-    byId('language').textContent = language === 'en' ? '日本語' : 'English';
-    try { localStorage.setItem('tivaloren.language', language); } catch (e) { /* no storage */ }
+    byId('language').textContent = Texts.language === 'en' ? '日本語' : 'English';
+    if (!module) return;
     setState(state);
     DebuggerPanel.refresh();
   }
@@ -353,13 +422,17 @@
     });
     window.addEventListener('resize', fitScreen);
     byId('save-state').addEventListener('click', saveState);
+    byId('screenshot').addEventListener('click', screenshot);
+    byId('full-screen').addEventListener('click', () => {
+      byId('screen-box').requestFullscreen().catch((e) => Notices.error(`${Texts.t('fullScreen')}: ${e.message}`));
+    });
+    document.addEventListener('fullscreenchange', fitScreen);
     byId('load-state').addEventListener('click', () => byId('state-file').click());
     byId('state-file').addEventListener('change', async (event) => {
       const file = event.target.files[0];
       event.target.value = '';
       if (file) loadState(new Uint8Array(await file.arrayBuffer()));
     });
-    byId('language').addEventListener('click', () => setLanguage(Texts.language === 'en' ? 'ja' : 'en'));
     byId('clear-reports').addEventListener('click', () => reports.clear());
     const box = byId('screen-box');
     document.addEventListener('dragover', (event) => { event.preventDefault(); box.classList.add('dragging'); });
@@ -376,6 +449,9 @@
           other.classList.toggle('active', other === button);
           byId(other.dataset.tab).hidden = other !== button;
         }
+        if (button.dataset.tab === 'tutorial-panel') {
+          Tutorial.load().catch((error) => Notices.error(`${Texts.t('tutorialMissing')}: ${error.message}`));
+        }
         DebuggerPanel.refresh();
       });
     }
@@ -386,7 +462,8 @@
         assembleAndRun();
       }
     });
-    byId('share').addEventListener('click', () => share().catch((e) => notify(String(e))));
+    byId('share').addEventListener('click', () => share().catch((e) => Notices.error(String(e))));
+    Tutorial.onOpen = openSource;
     const examples = byId('examples');
     for (const [path, title] of [['examples/first_program.asm', 'first_program.asm'], ['examples/demo.asm', 'demo.asm']]) {
       const option = document.createElement('option');
@@ -395,37 +472,94 @@
       examples.append(option);
     }
     examples.addEventListener('change', () => {
-      if (examples.value) openExample(examples.value).catch((e) => notify(String(e)));
+      if (examples.value) openExample(examples.value);
       examples.value = '';
     });
   }
 
+  // The service worker keeps the site for offline use; a new version waits for the reader's word.
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    const offer = (worker) => Notices.info(Texts.t('newVersion'), {
+      sticky: true, action: { label: Texts.t('reloadNow'), run: () => worker.postMessage('take-new-version') },
+    });
+    let reloading = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadController && !reloading) {  // the new version took over: load the page from it
+        reloading = true;
+        location.reload();
+      }
+    });
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (registration.waiting && hadController) offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker.addEventListener('statechange', () => {
+          if (worker.state !== 'installed') return;
+          if (navigator.serviceWorker.controller) offer(worker);
+          else Notices.info(Texts.t('offlineReady'));
+        });
+      });
+    }, (error) => console.warn(`sw.js: ${error.message}; the page works, but not offline`));
+  }
+
+  function showLoadProgress(received, expected) {
+    const bar = byId('load-progress');
+    if (expected <= 0) return;
+    bar.max = expected;
+    bar.value = Math.min(received, expected);
+  }
+  function showLoadProblem(error) {
+    const message = byId('load-message');
+    message.removeAttribute('data-t');
+    message.textContent = error.message;
+    message.setAttribute('role', 'alert');
+    byId('load-progress').hidden = true;
+    byId('loading').classList.add('failed');
+  }
+
+  // The page's texts, language switch and help work from the first paint; the rest once the module
+  // has loaded.
   async function start() {
-    module = await createTivaloren();
-    Texts.setMenu(module.menuTexts());
     context = byId('screen').getContext('2d');
+    if (typeof MenuTexts === 'object') byId('version').textContent = `v${MenuTexts.version}`;
+    byId('language').addEventListener('click', () => {
+      Texts.choose(Texts.language === 'en' ? 'ja' : 'en');
+      showLanguage();
+    });
+    byId('keys').addEventListener('click', () => byId('keys-dialog').showModal());
+    showLanguage();
+    fitScreen();
+    drawSplash();
+    registerServiceWorker();
+    try {
+      module = await Loader.load(showLoadProgress);
+    } catch (error) {
+      showLoadProblem(error);
+      throw error;
+    }
+    byId('loading').hidden = true;
+    Texts.setMenu(module.menuTexts());
     reports.list = byId('reports');
     reports.toasts = byId('toasts');
     byId('version').textContent = `v${module.version()}`;
     Editor.init();
     DebuggerPanel.init(module, {
       pause, resume, runTo, step, get state() { return state; },
-      afterCommand: (event) => { shownFrames = -1; DebuggerPanel.paused(event); },
+      afterCommand: (event) => { redraw(); DebuggerPanel.paused(event); },
       gotoSourceLine: (line) => Editor.gotoLine(line),
     });
     wire();
-    let language = 'ja';
     try {
-      language = localStorage.getItem('tivaloren.language') || 'ja';
       const storedSpeed = localStorage.getItem('tivaloren.speed');
       if (storedSpeed) setSpeed(storedSpeed);
       const storedScale = localStorage.getItem('tivaloren.scale');
       if (storedScale) byId('scale').value = storedScale;
     } catch (e) { /* no storage */ }
-    setLanguage(language);
+    showLanguage();
     fitScreen();
     drawSplash();
-    requestAnimationFrame(tick);
     if (location.hash.includes('src=')) {
       try {
         const shared = await Share.decode(location.hash);
@@ -434,38 +568,45 @@
           assembleAndRun();
         }
       } catch (e) {
-        notify(`${location.hash.slice(0, 40)}…: ${e.message}`);
+        Notices.error(`${location.hash.slice(0, 40)}…: ${e.message}`);
       }
+    } else if (Editor.firstRun) {
+      // A first visit starts with the tutorial's program in the editor, running.
+      await openExample('examples/first_program.asm', { keepPrevious: false });
     }
   }
 
   // The embedding and test interface.
   let resolveReady, rejectReady;
   const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
+  // Before ready, a call returns a promise of its answer once the module is there, or rejects
+  // with the reason it could not load.
+  const whenReady = (member) => (...args) => (module ? member(...args) : ready.then(() => member(...args)));
+  ready.catch(() => {});  // the reason is shown in the page; a caller of ready sees it too
   window.tivaloren = {
     ready,
-    loadRom(bytes) { loadRom(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes)); },
-    assemble(source, name = 'program.asm') {
+    loadRom: whenReady((bytes, name) => loadRom(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes), name)),
+    assemble: whenReady((source, name = 'program.asm') => {
       const { ok, rom, errors, symbols } = assemble(source, name);
       return { ok, rom, errors, symbols };
-    },
-    framePixels() { return module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame(); },
-    frameCount() { return module.frameCount(); },
-    setSpeed,
-    pause,
-    resume,
-    step() {
+    }),
+    framePixels: whenReady(() => (module.frameCount() > 0 ? new Uint8ClampedArray(module.framePixels().buffer) : BlackFrame())),
+    frameCount: whenReady(() => module.frameCount()),
+    setSpeed: whenReady(setSpeed),
+    pause: whenReady(pause),
+    resume: whenReady(resume),
+    step: whenReady(() => {
       if (state === 'running') pause();
       if (state !== 'paused') return;
       DebuggerPanel.command('stepInto');
-    },
-    registers() {
+    }),
+    registers: whenReady(() => {
       const r = module.registers();
       return { pc: r.pc, wp: r.wp, st: r.st, r: r.r };
-    },
+    }),
   };
   start().then(() => resolveReady(), (error) => {
-    console.error(error);
+    console.error(error.message);
     rejectReady(error);
   });
 })();

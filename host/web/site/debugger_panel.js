@@ -390,7 +390,10 @@ const DebuggerPanel = (() => {
         const address = sourceLineAddress(line);
         if (address !== null) toggleBreakpoint(address);
       };
+      // The debugger's keys only while it has the focus: elsewhere F5, F11 and the rest stay the
+      // browser's.
       document.addEventListener('keydown', (event) => {
+        if (!byId('debugger-panel').contains(document.activeElement)) return;
         const name = keyCommand(event);
         if (!name) return;
         event.preventDefault();

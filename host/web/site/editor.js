@@ -11,6 +11,7 @@ const Editor = (() => {
   let currentLine = 0;
   let saveTimer = 0;
   let onGutterClick = () => {};
+  let firstRun = false;  // nothing kept from an earlier visit
 
   function renderGutter() {
     const lines = area.value.split('\n').length;
@@ -52,7 +53,9 @@ const Editor = (() => {
       nameField = document.getElementById('source-name');
       diagnosticsList = document.getElementById('diagnostics');
       try {
-        area.value = localStorage.getItem(storageKey) ?? '';
+        const kept = localStorage.getItem(storageKey);
+        firstRun = kept === null;
+        area.value = kept ?? '';
         nameField.value = localStorage.getItem(nameKey) || 'program.asm';
       } catch (e) { /* no storage */ }
       area.addEventListener('input', () => { marks.clear(); renderGutter(); save(); });
@@ -71,6 +74,7 @@ const Editor = (() => {
       renderGutter();
     },
     get source() { return area.value; },
+    get firstRun() { return firstRun; },
     get name() { return nameField.value.trim() || 'program.asm'; },
     set(source, name) {
       area.value = source;

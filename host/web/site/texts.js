@@ -1,6 +1,9 @@
 'use strict';
-// The page's texts. Japanese is the desktop program's wording; the menu's own items (Open, Restart,
-// Stop, the screen sizes, the menu titles) come from the program's menu table through the module.
+// The page's texts, in the browser's language (Japanese for ja, English otherwise) until the reader
+// picks one with the language button, which is remembered. Japanese is the desktop program's
+// wording; the menu's own items (Open, Restart, Stop, the screen sizes) come from the program's
+// menu table, which the build writes into menu-texts.js from the module. The texts are put into
+// the page as soon as this script runs, before the module has loaded.
 const Texts = (() => {
   const ja = {
     speed: '速度', screen: '画面', speedQuarter: '1/4倍', speedHalf: '1/2倍', speedOne: '1倍',
@@ -20,7 +23,7 @@ const Texts = (() => {
     machineStop: 'マシンが停止しました (終わらない X の連鎖)', pausedAt: '一時停止しました',
     hitPoint: '停止', assembled: 'アセンブル完了', errors: 'エラー', linkCopied: 'リンクをコピーしました',
     cannotLoadState: '状態を読み込めません', unknownAddress: 'アドレスかラベルを入力してください',
-    romWarning: '警告', fps: 'フレーム/秒', instructions: '命令', vdpStatus: 'ステータス', vdpAddress: 'アドレス',
+    vdpStatus: 'ステータス', vdpAddress: 'アドレス',
     vdpNames: 'ネーム', vdpPatterns: 'パターン', vdpColours: 'カラー', vdpSprites: 'スプライト属性',
     vdpSpritePatterns: 'スプライトパターン',
     runToCursor: 'カーソル位置まで実行', pickLine: '逆アセンブルの行を選んでください', kindRegister: 'レジスタの値',
@@ -29,6 +32,23 @@ const Texts = (() => {
     pointValue: '値 (任意)', pointCondition: '条件 R3=>5', address: 'アドレス', pokeValue: '値 (バイト): 12 34',
     write: '書き込む', badPoke: 'アドレスとバイト値 (00-FF) を入力してください', magnified: '拡大',
     spriteName: 'ネーム', spriteColour: '色', earlyClock: 'EC', spriteTop: '上端', spriteLeft: '左端', spritePattern: 'パターン',
+    loading: 'マシンを読み込んでいます…',
+    loadFromFile: 'このページはファイルとして開かれています。ブラウザは WebAssembly をウェブサーバーからしか読み込みません。' +
+      'フォルダをサーバーで配信してください: python3 scripts/serve-web.py build/web/site を実行し、表示されたアドレスを開きます。',
+    loadNoWasm: 'このブラウザでは WebAssembly が使えないか、無効になっています。最新の Chrome、Edge、Firefox、Safari を使うか、' +
+      'このサイトで WebAssembly を許可してください。',
+    loadFailed: 'マシンを読み込めませんでした', loadAdvice: '接続を確かめて再読み込みしてください。続く場合はサイトのファイルが欠けています。',
+    notReady: 'ページはまだ準備中です: window.tivaloren.ready を待ってから呼んでください',
+    rateSettling: '速度を測定中…', rateLine: 'エミュレート {fps} フレーム/秒 (実時間の {times} 倍)',
+    builtOk: '{name}: アセンブル完了、{bytes} バイト。実行しています', dismiss: '閉じる',
+    newVersion: '新しい版を読み込みました。', reloadNow: '再読み込みして使う', offlineReady: 'オフラインでも使えるようになりました',
+    tutorial: 'チュートリアル', openListing: 'エディタで開く', opened: '{name} を開きました。', restorePrevious: '前のソースに戻す',
+    tutorialMissing: 'チュートリアルを読み込めません', exampleMissing: 'サンプルを読み込めません',
+    keys: 'キー操作', keysTitle: 'キー操作', close: '閉じる', keysDebuggerOnly: 'デバッガにフォーカスがあるときだけ',
+    keyAssemble: 'アセンブルして実行 (エディタ)', keyToggle: 'ブレークポイントの切り替え (選んだ行)',
+    notProgram: 'プログラムではないようです',
+    notices: 'お知らせ', language: 'Language / 言語', sourceName: 'ファイル名', screenLabel: 'マシンの画面',
+    fullScreen: '全画面', screenshot: 'スクリーンショット (PNG)',
   };
   const en = {
     Open: 'Open', Restart: 'Restart', Stop: 'Stop', ScreenNormal: '1x', ScreenDouble: '2x', ScreenTriple: '3x',
@@ -47,7 +67,7 @@ const Texts = (() => {
     savePng: 'Save PNG', stepDone: 'Step done', frameDone: 'Frame done', historyStart: 'Back at the oldest state kept',
     machineStop: 'The machine stopped (an endless X chain)', pausedAt: 'Paused', hitPoint: 'Stopped',
     assembled: 'Assembled', errors: 'errors', linkCopied: 'Link copied', cannotLoadState: 'Cannot load the state',
-    unknownAddress: 'Type an address or a label', romWarning: 'Warning', fps: 'frames/s', instructions: 'instructions',
+    unknownAddress: 'Type an address or a label',
     vdpStatus: 'status', vdpAddress: 'address', vdpNames: 'names ', vdpPatterns: 'patterns ', vdpColours: 'colours ',
     vdpSprites: 'sprite attributes ', vdpSpritePatterns: 'sprite patterns ',
     runToCursor: 'Run to cursor', pickLine: 'Pick a line of the disassembly', kindRegister: 'Register value',
@@ -56,24 +76,56 @@ const Texts = (() => {
     pointCondition: 'when R3=>5', address: 'address', pokeValue: 'bytes: 12 34', write: 'Write',
     badPoke: 'Type an address and byte values (00-FF)', magnified: 'magnified', spriteName: 'name', spriteColour: 'colour',
     earlyClock: 'EC', spriteTop: 'top', spriteLeft: 'left', spritePattern: 'pattern',
+    loading: 'Loading the machine…',
+    loadFromFile: 'This page was opened as a file, and a browser loads WebAssembly only from a web server. ' +
+      'Serve the folder: run python3 scripts/serve-web.py build/web/site and open the address it prints.',
+    loadNoWasm: 'This browser cannot run WebAssembly, or it is turned off. Use a current Chrome, Edge, Firefox or ' +
+      'Safari, or allow WebAssembly for this site.',
+    loadFailed: 'The machine could not be loaded', loadAdvice: 'Check the connection and reload; if it keeps failing, ' +
+      'the site\'s files are incomplete.',
+    notReady: 'the page is not ready yet: wait for window.tivaloren.ready before calling',
+    rateSettling: 'Measuring the speed…', rateLine: '{fps} emulated frames a second ({times} × real time)',
+    builtOk: '{name}: assembled, {bytes} bytes; running it', dismiss: 'Dismiss',
+    newVersion: 'A new version has been downloaded.', reloadNow: 'Reload to use it', offlineReady: 'Ready to work offline',
+    tutorial: 'Tutorial', openListing: 'Open in the editor', opened: 'Opened {name}.', restorePrevious: 'Bring back the previous source',
+    tutorialMissing: 'Cannot load the tutorial', exampleMissing: 'Cannot load the example',
+    keys: 'Keys', keysTitle: 'Keyboard shortcuts', close: 'Close', keysDebuggerOnly: 'only while the debugger has the focus',
+    keyAssemble: 'Assemble and run (in the editor)', keyToggle: 'Toggle a breakpoint (on the selected line)',
+    notProgram: 'This does not look like a program',
+    notices: 'Notices', language: 'Language / 言語', sourceName: 'File name', screenLabel: 'The machine\'s screen',
+    fullScreen: 'Full screen', screenshot: 'Screenshot (PNG)',
   };
-  let language = 'ja';
-  let menu = { items: {}, popups: [] };
+  const stored = () => { try { return localStorage.getItem('tivaloren.language'); } catch (e) { return null; } };
+  const fromBrowser = () => ((navigator.languages && navigator.languages[0]) || navigator.language || 'en')
+    .toLowerCase().startsWith('ja') ? 'ja' : 'en';
+  let language = stored() === 'en' || stored() === 'ja' ? stored() : fromBrowser();
+  let menu = typeof MenuTexts === 'object' ? MenuTexts : { items: {}, popups: [] };
   // "開く(&O)" -> "開く": the page has no mnemonics.
   const plain = (text) => text.replace(/\(&.\)/, '').replace('&', '');
   return {
     setMenu(menuTexts) { menu = menuTexts; },
     get language() { return language; },
     set language(value) { language = value === 'en' ? 'en' : 'ja'; },
-    t(key) {
-      if (language === 'en') return en[key] ?? key;
-      if (menu.items[key] !== undefined) return plain(menu.items[key]);
-      return ja[key] ?? key;
+    // The text of key, with {name} places filled from values.
+    t(key, values = {}) {
+      let text;
+      if (language === 'en') text = en[key] ?? key;
+      else if (menu.items[key] !== undefined) text = plain(menu.items[key]);
+      else text = ja[key] ?? key;
+      return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+    },
+    // The reader's own choice, kept for the next visit.
+    choose(value) {
+      this.language = value;
+      try { localStorage.setItem('tivaloren.language', language); } catch (e) { /* no storage */ }
     },
     apply(root = document) {
       document.documentElement.lang = language;
       for (const element of root.querySelectorAll('[data-t]')) element.textContent = this.t(element.dataset.t);
       for (const element of root.querySelectorAll('[data-placeholder]')) element.placeholder = this.t(element.dataset.placeholder);
+      for (const element of root.querySelectorAll('[data-label]')) element.setAttribute('aria-label', this.t(element.dataset.label));
+      for (const element of root.querySelectorAll('[data-title]')) element.title = this.t(element.dataset.title);
     },
   };
 })();
+Texts.apply();

@@ -40,7 +40,7 @@ constexpr std::array<InstructionInfo, 69> Instructions{{
     {"B", 0x0440, SingleOperand, OpB, 0, true},
     {"X", 0x0480, SingleOperand, OpX, 0, true},
     {"CLR", 0x04C0, SingleOperand, OpCLR, 0},
-    {"NEG", 0x0500, SingleOperand, OpNEG, LaeCo},
+    {"NEG", 0x0500, SingleOperand, OpNEG, Lae | StOverflow},
     {"INV", 0x0540, SingleOperand, OpINV, Lae},
     {"INC", 0x0580, SingleOperand, OpINC, LaeCo},
     {"INCT", 0x05C0, SingleOperand, OpINCT, LaeCo},
@@ -49,7 +49,7 @@ constexpr std::array<InstructionInfo, 69> Instructions{{
     {"BL", 0x0680, SingleOperand, OpBL, 0, true},
     {"SWPB", 0x06C0, SingleOperand, OpSWPB, 0},
     {"SETO", 0x0700, SingleOperand, OpSETO, 0},
-    {"ABS", 0x0740, SingleOperand, OpABS, LaeCo},
+    {"ABS", 0x0740, SingleOperand, OpABS, Lae | StOverflow},
     // 08xx-0Bxx: shifts
     {"SRA", 0x0800, Shift, OpSRA, Lae | StCarry},
     {"SRL", 0x0900, Shift, OpSRL, Lae | StCarry},

@@ -26,8 +26,9 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-# The npm packages the tests drive the program with, exactly as their committed lock files say.
-for folder in tests/dap/client; do
+# The npm packages the tests drive the program with, and the VS Code extension's packer and language
+# client, exactly as their committed lock files say.
+for folder in tests/dap/client editors/vscode; do
   if [[ ! -d $here/../$folder/node_modules ]]; then
     echo "setup: npm ci in $folder"
     (cd "$here/../$folder" && npm ci --no-audit --no-fund)

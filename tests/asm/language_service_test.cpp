@@ -191,6 +191,7 @@ TEST_F(AnalysisTest, MnemonicHoverComesFromTheInstructionTable) {
 TEST_F(AnalysisTest, CompletionsFollowTheField) {
   const auto labels = [](const std::vector<Completion>& items) {
     std::vector<std::string> found;
+    found.reserve(items.size());
     for (const Completion& item : items) found.push_back(item.label);
     return found;
   };

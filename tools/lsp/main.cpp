@@ -19,9 +19,7 @@ std::string LibraryFolder(const char* argv0) {
   return (program.parent_path() / TIVALOREN_LIBRARY_FROM_BIN).lexically_normal().string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{
       "The TMS9900 assembly language server: the language server protocol on standard input and output.",
       "tivaloren-lsp"};
@@ -34,10 +32,19 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : 1;
   }
   std::ios::sync_with_stdio(false);
+  return tivaloren::lsp::Serve(std::cin, std::cout, std::cerr, LibraryFolder(argv[0]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    return tivaloren::lsp::Serve(std::cin, std::cout, std::cerr, LibraryFolder(argv[0]));
+    return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     std::fputs("tivaloren-lsp: out of memory; stopping\n", stderr);
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tivaloren-lsp: %s; stopping\n", error.what());
     return 1;
   }
 }

@@ -346,7 +346,9 @@ void Server::Publish(const Document& document) {
     language::Location at = problem.at;
     std::string message = problem.message;
     if (at.file != main) {
-      message = at.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + message;
+      message = at.file;
+      message.append(":").append(std::to_string(at.line)).append(":").append(std::to_string(at.column));
+      message.append(": ").append(problem.message);
       at = {main, 1, 1, 0};
     }
     diagnostics.push_back({{"range", RangeJson(document.text, at)},

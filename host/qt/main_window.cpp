@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include "host/common/menu_bar.h"
 #include "host/qt/about_box.h"
 #include "host/qt/debugger/debugger_window.h"
+#include "host/qt/rewind_control.h"
 #include "host/qt/screen_widget.h"
 #include "shared/input_file.h"
 #include "tivaloren_version.h"
@@ -242,11 +244,22 @@ void MainWindow::AddDebugMenu() {
   debug_menu_->addSeparator();
   debugger_ = std::make_unique<DebuggerWindow>(static_cast<MachineControl&>(*this));
   debug_menu_->addActions(debugger_->RunActions());
+  debug_menu_->addSeparator();
+  rewind_ = new RewindControl(*this, session_);
+  debug_menu_->addAction(rewind_->TimelineAction());
   // Here a run command opens the debugger window as well: a step never freezes the picture unseen.
   for (QAction* action : debugger_->RunActions())
     connect(action, &QAction::triggered, this, [this] {
       if (!debugger_->isVisible()) OpenDebugger();
     });
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (rewind_ == nullptr || !rewind_->KeyPressed(*event)) QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (rewind_ == nullptr || !rewind_->KeyReleased(*event)) QMainWindow::keyReleaseEvent(event);
 }
 
 DebuggerWindow* MainWindow::OpenDebugger() {
@@ -383,6 +396,7 @@ void MainWindow::StateChanged() {
     poll_timer_->stop();
   }
   if (debugger_) debugger_->SessionChanged();
+  if (rewind_) rewind_->SessionChanged();
 }
 
 void MainWindow::WaitForThreadEnd() { emulation_.WaitForThreadEnd(); }

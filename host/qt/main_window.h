@@ -30,6 +30,7 @@ class QPlainTextEdit;
 namespace tivaloren::qt {
 
 class DebuggerWindow;
+class RewindControl;
 class ScreenWidget;
 
 class MainWindow : public QMainWindow, private host::SessionPlatform, private MachineControl {
@@ -81,6 +82,8 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void BuildMenus();
@@ -135,6 +138,7 @@ class MainWindow : public QMainWindow, private host::SessionPlatform, private Ma
   QMenu* debug_menu_ = nullptr;
   QString rom_path_;
   QTimer* poll_timer_ = nullptr;
+  RewindControl* rewind_ = nullptr;
   QTimer* input_timer_ = nullptr;
   QDockWidget* error_dock_ = nullptr;
   QListWidget* error_list_ = nullptr;

@@ -115,7 +115,7 @@ class DebuggerWindowTest : public QObject {
                  QStringLiteral("カーソル位置まで実行(&T)=Ctrl+F10"), QStringLiteral("1フレーム進む(&F)=F6"),
                  QStringLiteral("1ステップ戻る(&B)=Shift+F10"),
                  QStringLiteral("前のブレークポイントまで戻る(&K)=Shift+F5"),
-                 QStringLiteral("ブレークポイントの切り替え(&G)=F9")}));
+                 QStringLiteral("ブレークポイントの切り替え(&G)=F9"), QStringLiteral("タイムライン(&L)=")}));
   }
 
   // Paused by its key, PC typed over, then the four instructions that write VR7 stepped by

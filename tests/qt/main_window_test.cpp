@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -162,6 +163,8 @@ class MainWindowTest : public QObject {
         "1ステップ戻る(&B) 0",
         "前のブレークポイントまで戻る(&K) 0",
         "ブレークポイントの切り替え(&G) 0",
+        "---",
+        "タイムライン(&L) 0 [ ]",
         "menu ヘルプ(&H)",
         "バージョン情報(&V) 40004",
     };
@@ -333,6 +336,28 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(WaitFor([&] { return !ShowsSplash(Screen()); }));
     QVERIFY(ReportBox() == nullptr);
+  }
+
+  // Holding Backspace rewinds while playing and the run goes on once it is let go; the timeline
+  // jumps to any frame kept while the machine is paused.
+  void rewindKeyAndTimeline() {
+    window_->OpenWithoutDialog(WriteRom(dir_, "frames.rom", Program({GreenBackdrop, PollStatusForever})));
+    QVERIFY(window_->Running());
+    QTest::qWait(500);
+    QTest::keyPress(window_.get(), Qt::Key_Backspace);
+    QVERIFY(!window_->Running());
+    const uint64_t pressed = window_->EmulatedMachine().Position();
+    QVERIFY(WaitFor([&] { return window_->EmulatedMachine().Position() < pressed; }));
+    QTest::keyRelease(window_.get(), Qt::Key_Backspace);
+    QVERIFY(window_->Running());
+
+    window_->Session().Pause();
+    auto* timeline = window_->findChild<QSlider*>();
+    QVERIFY(timeline != nullptr && timeline->isEnabled());
+    QVERIFY(timeline->maximum() > 0);
+    timeline->setValue(0);
+    QCOMPARE(window_->Session().FrameOnShow(), std::ptrdiff_t{0});
+    QCOMPARE(window_->EmulatedMachine().Position(), window_->Session().KeptHistory().Frames().front());
   }
 
   void stopWhileAReportIsOpen() {

@@ -56,12 +56,14 @@ inline constexpr uint16_t StInterruptMask = 0x000F;
 // 4,096 one-bit CRU output cells; nothing reads them back and no reset clears them.
 inline constexpr int CruBitCount = 4096;
 
-// Every handler exists for three paths. On the direct path the loop has made sure that the
-// workspace lies wholly in the on-chip RAM (the cached one) and that the instruction's extension
-// words lie in the ROM image, so the handler checks neither; on the checking path it finds out
-// itself. A form that gains nothing uses one handler for both. The observed path is the
-// debugger's: the same handler, with a workspace view that tells the CPU's AccessObserver of
-// every register and memory access it makes.
+// Every handler exists for four paths, all made from one template. On the direct path the loop has
+// made sure that the workspace lies wholly in the on-chip RAM (the cached one) and that the
+// instruction's extension words lie in the ROM image, so the handler checks neither; on the checking
+// path it finds out itself. A form that gains nothing uses one handler for both. The observed path
+// is the debugger's: the same handler, with a workspace view that tells the CPU's AccessObserver of
+// every register and memory access it makes. The decoded path runs ROM words decoded in advance
+// (DecodedHandler); the page's build runs those through a switch (RunDecodedWords). Path names the
+// three that dispatch on an instruction word.
 enum class Path : uint8_t { Checking, Direct, Observed };
 
 // A data access as the observed path reports it. Instruction fetches and extension words are not

@@ -89,9 +89,9 @@ struct TestBit {
 
 }  // namespace
 
-constexpr RegisterHandlers OpSBO = RegisterFormVariants<SetBitToOne>();
-constexpr RegisterHandlers OpSBZ = RegisterFormVariants<SetBitToZero>();
-constexpr RegisterHandlers OpTB = RegisterFormVariants<TestBit>();
+constexpr SingleVariantHandlers OpSBO = RegisterFormVariants<SetBitToOne>();
+constexpr SingleVariantHandlers OpSBZ = RegisterFormVariants<SetBitToZero>();
+constexpr SingleVariantHandlers OpTB = RegisterFormVariants<TestBit>();
 constexpr SourceHandlers OpLDCR = SourceFormVariants<LoadCommunicationRegister>();
 constexpr SourceHandlers OpSTCR = SourceFormVariants<StoreCommunicationRegister>();
 

@@ -14,7 +14,7 @@ namespace tivaloren {
 // (the reported controls, illegal words) have one handler for all.
 using TwoOperandHandlers = PathHandlers<16>;
 using SourceHandlers = PathHandlers<4>;
-using RegisterHandlers = PathHandlers<1>;  // immediates, shifts, jumps and the other one-word forms
+using SingleVariantHandlers = PathHandlers<1>;  // forms without a general operand: one a path
 
 // two_operand.cpp
 extern const TwoOperandHandlers OpSZC;
@@ -32,11 +32,11 @@ extern const TwoOperandHandlers OpSOCB;
 extern const SourceHandlers OpCOC;
 extern const SourceHandlers OpCZC;
 extern const SourceHandlers OpXOR;
-extern const RegisterHandlers OpLI;
-extern const RegisterHandlers OpAI;
-extern const RegisterHandlers OpANDI;
-extern const RegisterHandlers OpORI;
-extern const RegisterHandlers OpCI;
+extern const SingleVariantHandlers OpLI;
+extern const SingleVariantHandlers OpAI;
+extern const SingleVariantHandlers OpANDI;
+extern const SingleVariantHandlers OpORI;
+extern const SingleVariantHandlers OpCI;
 
 // single_operand.cpp
 extern const SourceHandlers OpCLR;
@@ -49,37 +49,37 @@ extern const SourceHandlers OpDECT;
 extern const SourceHandlers OpSWPB;
 extern const SourceHandlers OpSETO;
 extern const SourceHandlers OpABS;
-extern const RegisterHandlers OpSRA;
-extern const RegisterHandlers OpSRL;
-extern const RegisterHandlers OpSLA;
-extern const RegisterHandlers OpSRC;
+extern const SingleVariantHandlers OpSRA;
+extern const SingleVariantHandlers OpSRL;
+extern const SingleVariantHandlers OpSLA;
+extern const SingleVariantHandlers OpSRC;
 extern const SourceHandlers OpMPY;
 extern const SourceHandlers OpDIV;
 
 // program_flow.cpp
-extern const RegisterHandlers OpJMP;
-extern const RegisterHandlers OpJLT;
-extern const RegisterHandlers OpJLE;
-extern const RegisterHandlers OpJEQ;
-extern const RegisterHandlers OpJHE;
-extern const RegisterHandlers OpJGT;
-extern const RegisterHandlers OpJNE;
-extern const RegisterHandlers OpJNC;
-extern const RegisterHandlers OpJOC;
-extern const RegisterHandlers OpJNO;
-extern const RegisterHandlers OpJL;
-extern const RegisterHandlers OpJH;
-extern const RegisterHandlers OpJOP;
+extern const SingleVariantHandlers OpJMP;
+extern const SingleVariantHandlers OpJLT;
+extern const SingleVariantHandlers OpJLE;
+extern const SingleVariantHandlers OpJEQ;
+extern const SingleVariantHandlers OpJHE;
+extern const SingleVariantHandlers OpJGT;
+extern const SingleVariantHandlers OpJNE;
+extern const SingleVariantHandlers OpJNC;
+extern const SingleVariantHandlers OpJOC;
+extern const SingleVariantHandlers OpJNO;
+extern const SingleVariantHandlers OpJL;
+extern const SingleVariantHandlers OpJH;
+extern const SingleVariantHandlers OpJOP;
 extern const SourceHandlers OpB;
 extern const SourceHandlers OpBL;
 extern const SourceHandlers OpBLWP;
-extern const RegisterHandlers OpRTWP;
+extern const SingleVariantHandlers OpRTWP;
 extern const SourceHandlers OpX;
 extern const SourceHandlers OpXOP;
-extern const RegisterHandlers OpLWPI;
-extern const RegisterHandlers OpLIMI;
-extern const RegisterHandlers OpSTWP;
-extern const RegisterHandlers OpSTST;
+extern const SingleVariantHandlers OpLWPI;
+extern const SingleVariantHandlers OpLIMI;
+extern const SingleVariantHandlers OpSTWP;
+extern const SingleVariantHandlers OpSTST;
 void OpIDLE(unsigned ir, Cpu& cpu);
 void OpRSET(unsigned ir, Cpu& cpu);
 void OpCKON(unsigned ir, Cpu& cpu);
@@ -90,9 +90,9 @@ void IllegalOpcode(unsigned ir, Cpu& cpu);
 // cru.cpp
 void WriteCruBit(Cpu& cpu, uint16_t address, unsigned value);  // low 12 bits of the address
 unsigned ReadCruBit(uint16_t address);                         // 1 for every address
-extern const RegisterHandlers OpSBO;
-extern const RegisterHandlers OpSBZ;
-extern const RegisterHandlers OpTB;
+extern const SingleVariantHandlers OpSBO;
+extern const SingleVariantHandlers OpSBZ;
+extern const SingleVariantHandlers OpTB;
 extern const SourceHandlers OpLDCR;
 extern const SourceHandlers OpSTCR;
 

@@ -75,31 +75,31 @@ const DecodedWord* JumpDecoded(const DecodedWord& word, Cpu& cpu) {
 
 // A jump gains nothing from the direct path.
 template <auto Taken>
-constexpr RegisterHandlers JumpVariants() {
+constexpr SingleVariantHandlers JumpVariants() {
   return {{&Jump<Taken>}, {&Jump<Taken>}, {&JumpDecoded<Taken>}, {&Jump<Taken>}};
 }
 
 }  // namespace
 
-constexpr RegisterHandlers OpJMP = JumpVariants<[](const Cpu&) { return true; }>();
-constexpr RegisterHandlers OpJLT =
+constexpr SingleVariantHandlers OpJMP = JumpVariants<[](const Cpu&) { return true; }>();
+constexpr SingleVariantHandlers OpJLT =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StArithmeticGreater) && !Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJLE =
+constexpr SingleVariantHandlers OpJLE =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJEQ = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJHE =
+constexpr SingleVariantHandlers OpJEQ = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StEqual); }>();
+constexpr SingleVariantHandlers OpJHE =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) || Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJGT =
+constexpr SingleVariantHandlers OpJGT =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StArithmeticGreater); }>();
-constexpr RegisterHandlers OpJNE = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJNC = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StCarry); }>();
-constexpr RegisterHandlers OpJOC = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StCarry); }>();
-constexpr RegisterHandlers OpJNO = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StOverflow); }>();
-constexpr RegisterHandlers OpJL =
+constexpr SingleVariantHandlers OpJNE = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StEqual); }>();
+constexpr SingleVariantHandlers OpJNC = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StCarry); }>();
+constexpr SingleVariantHandlers OpJOC = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StCarry); }>();
+constexpr SingleVariantHandlers OpJNO = JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StOverflow); }>();
+constexpr SingleVariantHandlers OpJL =
     JumpVariants<[](const Cpu& cpu) { return !Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJH =
+constexpr SingleVariantHandlers OpJH =
     JumpVariants<[](const Cpu& cpu) { return Is(cpu, StLogicalGreater) && !Is(cpu, StEqual); }>();
-constexpr RegisterHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StOddParity); }>();
+constexpr SingleVariantHandlers OpJOP = JumpVariants<[](const Cpu& cpu) { return Is(cpu, StOddParity); }>();
 
 namespace {
 
@@ -295,17 +295,17 @@ constexpr SourceHandlers OpX = {{&Execute<0, Path::Checking>, &Execute<1, Path::
                                 {&Execute<0, Path::Observed>, &Execute<1, Path::Observed>,
                                  &Execute<2, Path::Observed>, &Execute<3, Path::Observed>}};
 constexpr SourceHandlers OpXOP = MovePcVariants<ExtendedOperation>();
-constexpr RegisterHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
-                                     {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
-                                     {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
-                                     {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
-constexpr RegisterHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
-                                     {&LoadWorkspacePointer<Path::Checking>},
-                                     {&LoadWorkspacePointerDecoded},
-                                     {&LoadWorkspacePointer<Path::Observed>}};
-constexpr RegisterHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
-constexpr RegisterHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
-constexpr RegisterHandlers OpSTST = RegisterFormVariants<StoreStatus>();
+constexpr SingleVariantHandlers OpRTWP = {{&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+                                          {&MovePc<ReturnWithWorkspacePointer, 0, Path::Checking>},
+                                          {&MovePcDecoded<ReturnWithWorkspacePointer, 0>},
+                                          {&MovePc<ReturnWithWorkspacePointer, 0, Path::Observed>}};
+constexpr SingleVariantHandlers OpLWPI = {{&LoadWorkspacePointer<Path::Checking>},
+                                          {&LoadWorkspacePointer<Path::Checking>},
+                                          {&LoadWorkspacePointerDecoded},
+                                          {&LoadWorkspacePointer<Path::Observed>}};
+constexpr SingleVariantHandlers OpLIMI = RegisterFormVariants<LoadInterruptMask>();
+constexpr SingleVariantHandlers OpSTWP = RegisterFormVariants<StoreWorkspacePointer>();
+constexpr SingleVariantHandlers OpSTST = RegisterFormVariants<StoreStatus>();
 
 // No interrupts and no control lines: these only tell the user.
 void OpIDLE(unsigned, Cpu& cpu) { cpu.Report("IDLE instruction encountered!"); }

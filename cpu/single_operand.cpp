@@ -254,7 +254,7 @@ template <typename Shift>
 }
 
 template <typename Shift>
-constexpr RegisterHandlers ShiftVariants() {
+constexpr SingleVariantHandlers ShiftVariants() {
   return {{&ShiftHandler<Shift, Path::Checking>},
           {&ShiftHandler<Shift, Path::Direct>},
           {&ShiftDecoded<Shift>},
@@ -275,9 +275,9 @@ constexpr SourceHandlers OpDEC = SingleOperandVariants<Decrement>();
 constexpr SourceHandlers OpDECT = SingleOperandVariants<DecrementByTwo>();
 constexpr SourceHandlers OpMPY = SourceFormVariants<SourceAndRegister<Multiply>>();
 constexpr SourceHandlers OpDIV = SourceFormVariants<SourceAndRegister<Divide>>();
-constexpr RegisterHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
-constexpr RegisterHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
-constexpr RegisterHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();
-constexpr RegisterHandlers OpSRC = ShiftVariants<ShiftRightCircular>();
+constexpr SingleVariantHandlers OpSRA = ShiftVariants<ShiftRightArithmetic>();
+constexpr SingleVariantHandlers OpSRL = ShiftVariants<ShiftRightLogical>();
+constexpr SingleVariantHandlers OpSLA = ShiftVariants<ShiftLeftArithmetic>();
+constexpr SingleVariantHandlers OpSRC = ShiftVariants<ShiftRightCircular>();
 
 }  // namespace tivaloren

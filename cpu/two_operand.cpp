@@ -238,7 +238,7 @@ template <typename Op>
 }
 
 template <typename Op>
-constexpr RegisterHandlers ImmediateVariants() {
+constexpr SingleVariantHandlers ImmediateVariants() {
   return {{&Immediate<Op, Path::Checking>},
           {&Immediate<Op, Path::Direct>},
           {&ImmediateDecoded<Op>},
@@ -262,10 +262,10 @@ constexpr TwoOperandHandlers OpSOCB = TwoOperandVariants<SetOnes, true>();
 constexpr SourceHandlers OpCOC = RegisterDestinationVariants<CompareOnes>();
 constexpr SourceHandlers OpCZC = RegisterDestinationVariants<CompareZeroes>();
 constexpr SourceHandlers OpXOR = RegisterDestinationVariants<ExclusiveOr>();
-constexpr RegisterHandlers OpLI = ImmediateVariants<LoadImmediate>();
-constexpr RegisterHandlers OpAI = ImmediateVariants<AddImmediate>();
-constexpr RegisterHandlers OpANDI = ImmediateVariants<AndImmediate>();
-constexpr RegisterHandlers OpORI = ImmediateVariants<OrImmediate>();
-constexpr RegisterHandlers OpCI = ImmediateVariants<CompareImmediate>();
+constexpr SingleVariantHandlers OpLI = ImmediateVariants<LoadImmediate>();
+constexpr SingleVariantHandlers OpAI = ImmediateVariants<AddImmediate>();
+constexpr SingleVariantHandlers OpANDI = ImmediateVariants<AndImmediate>();
+constexpr SingleVariantHandlers OpORI = ImmediateVariants<OrImmediate>();
+constexpr SingleVariantHandlers OpCI = ImmediateVariants<CompareImmediate>();
 
 }  // namespace tivaloren

@@ -56,17 +56,6 @@ void Machine::PlaceRomImage(std::span<const uint8_t> bytes) {
   Edited();
 }
 
-// Inline: the loop ticks once per group of instructions, and most ticks only count.
-[[gnu::always_inline]] inline bool Machine::TickScanline() {
-  if (cpu.bus.Vdp.FramePending) return false;
-  timing.scanline = timing.scanline == LinesPerFrame - 1 ? 0 : timing.scanline + 1;
-  if (timing.scanline != VblankLine) return false;
-  RaiseVerticalBlank();
-  return true;
-}
-
-bool Machine::ScanlineTick() { return TickScanline(); }
-
 // The ticks from here to the one that raises the vertical blank, while no frame is pending.
 int Machine::LinesUntilVerticalBlank() const {
   const int lines = (VblankLine - timing.scanline + LinesPerFrame) % LinesPerFrame;

@@ -74,9 +74,11 @@ class Machine final : private ReportSink, private VdpFrameListener {
   // length, a longer one gives its first 16 KB. The hosts read the file; the core reads none.
   void PlaceRomImage(std::span<const uint8_t> bytes);
 
-  // Groups of 22 instructions, each followed by a scanline tick and a yield, until a stop request
-  // (honoured between instructions), a limit, or a stop the machine decides itself. Without a
-  // request or a limit it never returns.
+  // Instructions in groups, 22 to a scanline, until a stop request (honoured between
+  // instructions), a limit, or a stop the machine decides itself. A group runs to the next thing
+  // the loop must do: the next scanline for a host that yields at each, else the tick that raises
+  // the vertical blank; the ticks in between only count lines. Without a request or a limit it
+  // never returns.
   StopReason Run(RunControl& control);
   StopReason Run(RunControl& control, InstructionObserver& observer);
   // The body of an emulation thread: Reset, then Run.
@@ -97,7 +99,14 @@ class Machine final : private ReportSink, private VdpFrameListener {
     ++position_;
   }
   // Ticks one scanline; true when it raised the vertical blank (the frame has been drawn and shown).
-  bool ScanlineTick();
+  // Defined here so that the loop, which ticks once per group and mostly only counts, inlines it.
+  bool TickScanline() {
+    if (cpu.bus.Vdp.FramePending) return false;
+    timing.scanline = timing.scanline == LinesPerFrame - 1 ? 0 : timing.scanline + 1;
+    if (timing.scanline != VblankLine) return false;
+    RaiseVerticalBlank();
+    return true;
+  }
 
   // Memory as the CPU would read it, without side effects on the VDP.
   uint8_t PeekByte(uint16_t address) const { return cpu.bus.PeekByte(address); }
@@ -123,7 +132,6 @@ class Machine final : private ReportSink, private VdpFrameListener {
  private:
   void Report(const char* text) override;
   void FrameReleased() override;
-  bool TickScanline();
   int LinesUntilVerticalBlank() const;
   void RaiseVerticalBlank();
   template <typename RunGroupOf>

@@ -78,7 +78,7 @@ void SetStartState(Machine& machine, const uint8_t* header) {
 // A status read first, as a program's would: a frame still pending holds the scanlines.
 void RunToVerticalBlank(Machine& machine) {
   (void)machine.cpu.bus.ReadByte(0x8802);
-  for (int line = 0; line < 2 * 262 && !machine.ScanlineTick(); ++line) {
+  for (int line = 0; line < 2 * 262 && !machine.TickScanline(); ++line) {
   }
 }
 

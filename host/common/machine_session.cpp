@@ -23,7 +23,7 @@ void MachineSession::SetState(SessionState state) {
   platform_.StateChanged();
 }
 
-const Machine* MachineSession::StillMachine() const { return thread_running_ ? nullptr : &machine_; }
+const Machine* MachineSession::MachineIfNotRunning() const { return thread_running_ ? nullptr : &machine_; }
 
 bool MachineSession::Open(const std::string& path, bool run) {
   LoadedProgram program = LoadProgram(path, library_dir_);

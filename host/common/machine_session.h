@@ -91,7 +91,7 @@ class MachineSession {
   // While Paused: the attached debugger, for edits. Null otherwise.
   Debugger* PausedDebugger() { return state_ == SessionState::Paused ? debugger_.get() : nullptr; }
   // Read-only access to the machine; only while nothing runs it.
-  const Machine* StillMachine() const;
+  const Machine* MachineIfNotRunning() const;
 
   // The machine's history, kept through every run, plain or under the debugger, from the program's
   // load on (a restart is part of it); only while nothing runs the machine. Step back and run back

@@ -496,7 +496,7 @@ Json DebugAdapter::SourceAt(uint16_t address, Json& frame) {
 }
 
 Json DebugAdapter::StackTrace(const Json& arguments) {
-  const Machine& machine = *session_.StillMachine();
+  const Machine& machine = *session_.MachineIfNotRunning();
   const std::vector<CallFrame> chain = ReadCallChain(machine);
   const size_t start = std::min<size_t>(arguments.value("startFrame", 0), chain.size());
   const size_t levels = arguments.value("levels", 0);
@@ -531,7 +531,7 @@ Json DebugAdapter::Scopes(const Json&) {
 }
 
 Json DebugAdapter::Variables(const Json& arguments) {
-  const Machine& machine = *session_.StillMachine();
+  const Machine& machine = *session_.MachineIfNotRunning();
   const CpuRegisters& cpu = machine.cpu;
   Json variables = Json::array();
   switch (arguments.at("variablesReference").get<int>()) {
@@ -581,7 +581,7 @@ uint16_t DebugAdapter::AddressOf(const Json& reference, const Json& offset) cons
 }
 
 Json DebugAdapter::ReadMemory(const Json& arguments) {
-  const Machine& machine = *session_.StillMachine();
+  const Machine& machine = *session_.MachineIfNotRunning();
   const uint16_t address = AddressOf(arguments.at("memoryReference"), arguments.value("offset", Json(0)));
   const auto count = arguments.at("count").get<int64_t>();
   if (count < 0) throw RequestError("readMemory needs a count of 0 or more bytes");
@@ -604,7 +604,7 @@ Json DebugAdapter::WriteMemory(const Json& arguments) {
 }
 
 Json DebugAdapter::Disassemble(const Json& arguments) {
-  const Machine& machine = *session_.StillMachine();
+  const Machine& machine = *session_.MachineIfNotRunning();
   const auto count = arguments.at("instructionCount").get<int64_t>();
   if (count < 0 || count > 0x8000) throw RequestError("disassemble takes 0 to 32768 instructions");
   const uint16_t base = AddressOf(arguments.at("memoryReference"), arguments.value("offset", Json(0)));
@@ -649,7 +649,7 @@ Json DebugAdapter::Evaluate(const Json& arguments) {
   std::string upper = expression;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  const Machine* machine = session_.StillMachine();
+  const Machine* machine = session_.MachineIfNotRunning();
   const bool is_register =
       upper == "PC" || upper == "WP" || upper == "ST" ||
       (upper.size() >= 2 && upper.size() <= 3 && upper[0] == 'R' &&

@@ -385,7 +385,8 @@ void MainWindow::StateChanged() {
       break;
     case SessionState::Paused:
       CloseReportBox();
-      if (const Machine* still = session_.StillMachine()) screen_->ShowFrame(still->screen.FrameBuffer);
+      if (const Machine* still = session_.MachineIfNotRunning())
+        screen_->ShowFrame(still->screen.FrameBuffer);
       break;
     case SessionState::Running:
       break;

@@ -149,10 +149,10 @@ class MachineSessionTest : public ::testing::Test {
       if (Pc() != 0x4000) break;
       session_.Continue();
     }
-    const Machine* machine = session_.StillMachine();
+    const Machine* machine = session_.MachineIfNotRunning();
     return machine == nullptr ? 0 : machine->Register(1);
   }
-  uint16_t Pc() { return session_.StillMachine()->cpu.PC; }
+  uint16_t Pc() { return session_.MachineIfNotRunning()->cpu.PC; }
 
   fs::path dir_;
   Machine machine_;
@@ -324,10 +324,10 @@ TEST_F(MachineSessionTest, BreakpointsByLabelStayActiveAcrossOpenAndRestart) {
   EXPECT_EQ(Pc(), 0x4006);
 
   // Continue from a breakpoint comes back to it once round; disabled, the machine runs on plainly.
-  const uint16_t rounds = session_.StillMachine()->Register(2);
+  const uint16_t rounds = session_.MachineIfNotRunning()->Register(2);
   session_.Continue();
   ASSERT_TRUE(WaitForPause());
-  EXPECT_EQ(session_.StillMachine()->Register(2), rounds + 1);
+  EXPECT_EQ(session_.MachineIfNotRunning()->Register(2), rounds + 1);
   session_.SetPointEnabled(0, false);
   session_.Continue();
   EXPECT_EQ(session_.State(), SessionState::Running);
@@ -345,8 +345,8 @@ TEST_F(MachineSessionTest, StepBackAfterAnEditKeepsTheEdit) {
   session_.Run([](Debugger& debugger) { return debugger.StepBack(); });
   ASSERT_TRUE(WaitForPause());
   EXPECT_EQ(session_.LastPause().cause, PauseCause::StepDone);
-  EXPECT_EQ(session_.StillMachine()->Register(5), 0xBEEF);
-  EXPECT_EQ(session_.StillMachine()->cpu.bus.Vdp.VRAM[0x1234], 0x5A);
+  EXPECT_EQ(session_.MachineIfNotRunning()->Register(5), 0xBEEF);
+  EXPECT_EQ(session_.MachineIfNotRunning()->cpu.bus.Vdp.VRAM[0x1234], 0x5A);
 }
 
 TEST_F(MachineSessionTest, PointsWithoutALabelStayAtTheirAddress) {
@@ -522,11 +522,11 @@ TEST_F(MachineSessionTest, HistoryReachesBackRightAfterAPause) {
   std::this_thread::sleep_for(300ms);
   session_.Pause();
   ASSERT_EQ(session_.State(), SessionState::Paused);
-  const uint64_t position = session_.StillMachine()->Position();
+  const uint64_t position = session_.MachineIfNotRunning()->Position();
   session_.Run([](Debugger& d) { return d.StepBack(); });
   ASSERT_TRUE(WaitForPause());
   EXPECT_EQ(session_.LastPause().cause, PauseCause::StepDone);
-  EXPECT_EQ(session_.StillMachine()->Position(), position - 1);
+  EXPECT_EQ(session_.MachineIfNotRunning()->Position(), position - 1);
 
   const auto& frames = session_.KeptHistory().Frames();
   ASSERT_GT(frames.size(), 3u);
@@ -534,9 +534,9 @@ TEST_F(MachineSessionTest, HistoryReachesBackRightAfterAPause) {
   ASSERT_GE(shown, 2);
   EXPECT_TRUE(session_.RewindFrames(2));
   EXPECT_EQ(session_.FrameOnShow(), shown - 2);
-  EXPECT_EQ(session_.StillMachine()->Position(), frames[static_cast<size_t>(shown - 2)]);
+  EXPECT_EQ(session_.MachineIfNotRunning()->Position(), frames[static_cast<size_t>(shown - 2)]);
   EXPECT_TRUE(session_.SeekFrame(0));
-  EXPECT_EQ(session_.StillMachine()->Position(), frames[0]);
+  EXPECT_EQ(session_.MachineIfNotRunning()->Position(), frames[0]);
   EXPECT_FALSE(session_.RewindFrames(1));
   session_.Continue();
   EXPECT_EQ(session_.State(), SessionState::Running);

@@ -65,7 +65,7 @@ class MachineTest : public ::testing::Test {
   uint16_t PeekWord(uint16_t address) { return machine.PeekWord(address); }
   void ResetMachine() { machine.Reset(); }
   StopReason RunLoop(RunControl& control) { return machine.Run(control); }
-  bool ScanlineTick() { return machine.ScanlineTick(); }
+  bool TickScanline() { return machine.TickScanline(); }
   void SetMachineHost(MachineHost* new_host) { machine.SetHost(new_host); }
 
   RecordingHost host;

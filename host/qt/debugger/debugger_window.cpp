@@ -133,7 +133,7 @@ QWidget* DebuggerWindow::MakeDisassemblyPane() {
   connect(go_to_, &QLineEdit::returnPressed, this, &DebuggerWindow::GoTo);
   connect(go, &QPushButton::clicked, this, &DebuggerWindow::GoTo);
   connect(to_pc, &QPushButton::clicked, this, [this] {
-    if (const Machine* machine = Session().StillMachine()) disassembly_->GoTo(machine->cpu.PC);
+    if (const Machine* machine = Session().MachineIfNotRunning()) disassembly_->GoTo(machine->cpu.PC);
   });
   go_to_problem_->setWordWrap(true);
   go_to_problem_->hide();
@@ -258,7 +258,8 @@ void DebuggerWindow::Refresh() {
   statusBar()->showMessage(session.State() == SessionState::Paused ? PauseText(session.LastPause())
                                                                    : QString());
   points_->Show();
-  if (const Machine* machine = session.StillMachine(); machine && session.State() != SessionState::Empty)
+  if (const Machine* machine = session.MachineIfNotRunning();
+      machine && session.State() != SessionState::Empty)
     ShowMachine(*machine, session.State() == SessionState::Paused);
 }
 

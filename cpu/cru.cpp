@@ -10,7 +10,8 @@ unsigned ReadCruBit(uint16_t /*address*/) { return 1; }
 
 namespace {
 
-// R12 bit 0 is ignored; the sum wraps at 4,096 cells in WriteCruBit.
+// R12 bit 0 is ignored; the sum wraps at 4,096 cells in WriteCruBit. LDCR and STCR read R12 again
+// for every bit they move: with the workspace on the VDP's ports each read is a port access.
 uint16_t CruBase(const auto& ws) { return ws.Read(12) >> 1; }
 
 uint16_t BitAddress(const auto& ws, unsigned ir) {
@@ -38,9 +39,8 @@ struct LoadCommunicationRegister {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
     const uint16_t value = count <= 8 ? ws.ReadMemoryByte(address) : ws.ReadMemoryWord(address);
-    const uint16_t base = CruBase(ws);
     for (unsigned i = 0; i < count; ++i)
-      WriteCruBit(ws.cpu, static_cast<uint16_t>(base + i), (value >> i) & 1);
+      WriteCruBit(ws.cpu, static_cast<uint16_t>(CruBase(ws) + i), (value >> i) & 1);
     SetTransferFlags(ws.cpu, value, count);
   }
 };
@@ -51,10 +51,9 @@ struct StoreCommunicationRegister {
   static void Apply(const auto& ws, unsigned ir) {
     const uint16_t address = EffectiveAddress<Ts>(ws, ir & 15, 2);
     const unsigned count = TransferCount(ir);
-    const uint16_t base = CruBase(ws);
     uint16_t value = 0;
     for (unsigned i = 0; i < count; ++i) {
-      if (ReadCruBit(static_cast<uint16_t>(base + i))) value |= static_cast<uint16_t>(1u << i);
+      if (ReadCruBit(static_cast<uint16_t>(CruBase(ws) + i))) value |= static_cast<uint16_t>(1u << i);
     }
     if (count <= 8) {
       ws.WriteMemoryByte(address, static_cast<uint8_t>(value));

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <iterator>
+#include <string>
 
 #include "cpu/instructions.h"
 #include "cpu_test.h"
@@ -102,6 +105,74 @@ TEST_F(CruTest, StoreCommunicationRegister) {
     RunFirst({c.word});
     EXPECT_EQ(Register(2), c.r2_after);
     EXPECT_EQ(cpu.ST, c.st_after);
+  }
+}
+
+// LDCR and STCR read R12 again for every bit. With the workspace at 8800, R12 lies on the VDP's
+// data read port (8818): each word read of it takes the byte at the VRAM address into its high
+// half and steps the address on. So a transfer of c bits moves the address c times, and bit i goes
+// to cell (VRAM byte i << 7) + i. The single-bit forms read R12 once. Every path that runs a
+// workspace off chip must agree with these figures, and the observed one reports each read.
+TEST_F(CruTest, ReadsR12ForEveryBit) {
+  const struct {
+    const char* name;
+    uint16_t word;  // the operand is @F000
+    int port_reads;
+    bool sends;  // LDCR: bit i of the operand (55AA) reaches its cell
+  } cases[] = {
+      {"LDCR 8 bits", 0x3220, 8, true},    {"LDCR 16 bits", 0x3020, 16, true},
+      {"LDCR 3 bits", 0x30E0, 3, true},    {"STCR 8 bits", 0x3620, 8, false},
+      {"STCR 12 bits", 0x3720, 12, false}, {"SBO 0", 0x1D00, 1, false},
+      {"TB 0", 0x1F00, 1, false},
+  };
+  constexpr uint16_t Vram = 0x0100;
+  constexpr uint16_t Operand = 0x55AA;
+  struct PortReads final : AccessObserver {
+    void Accessed(const Access& access) override {
+      r12_reads += access.register_number == 12 && !access.write;
+    }
+    int r12_reads = 0;
+  };
+  const std::atomic<bool> never{false};
+  const struct {
+    const char* name;
+    bool observed;
+    std::function<void(Machine&, PortReads&)> run;
+  } paths[] = {
+      {"outside the loop", false, [](Machine& m, PortReads&) { m.Step(); }},
+      {"the loop", false,
+       [](Machine& m, PortReads&) {
+         RunControl control;
+         control.instruction_limit = 1;
+         m.Run(control);
+       }},
+      {"a debugger's step", false, [&never](Machine& m, PortReads&) { m.StepInLoop(never, 100); }},
+      {"observed", true, [&never](Machine& m, PortReads& reads) { m.StepInLoop(never, 100, &reads); }},
+  };
+  for (const auto& path : paths) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(path.name) + ": " + c.name);
+      ResetMachine();
+      std::fill(std::begin(CruBits), std::end(CruBits), uint8_t{0});
+      for (int i = 0; i < 16; ++i) vdp.VRAM[Vram + i] = static_cast<uint8_t>(0x11 * (i + 1));
+      vdp.VDPADD = Vram;
+      SetRam(0xF000, Operand);
+      PlaceWords(0x4000, {c.word, 0xF000});
+      cpu.WP = 0x8800;
+      PortReads reads;
+      path.run(machine, reads);
+      EXPECT_EQ(vdp.VDPADD, Vram + c.port_reads);
+      if (path.observed) {
+        EXPECT_EQ(reads.r12_reads, c.port_reads);
+      }
+      if (!c.sends) continue;
+      const int count = c.port_reads;
+      const uint16_t value = count <= 8 ? Operand >> 8 : Operand;
+      for (int i = 0; i < count; ++i) {
+        const int cell = ((vdp.VRAM[Vram + i] << 7) + i) & 0xFFF;
+        EXPECT_EQ(CruBits[cell], (value >> i) & 1) << "bit " << i;
+      }
+    }
   }
 }
 

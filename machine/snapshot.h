@@ -16,11 +16,12 @@
 // rebuilt before each frame is drawn, are not; a loaded state's table bases follow its registers.
 //
 // How the format grows: a later version appends fields to the end of a section, or adds sections,
-// and keeps reading every earlier file. A reader takes the fields it knows from the front of each
-// section and skips the bytes after them, skips a section whose tag it does not know, and refuses a
-// file that lacks a section it knows or holds one twice. A change that an earlier reader must not
-// accept takes a new version number, which that reader refuses. Version 1 (written by 0.2.0) is one
-// block of fixed layout; it is still read.
+// and keeps reading every earlier file. Every field records the version that added it (see
+// save_state_format.h): a section is accepted when it holds at least the fields of the version that
+// added it, and a field or a section that the file's version did not write reads as 0. A reader
+// skips the bytes after the fields it knows and a section whose tag it does not know, and refuses a
+// file that lacks a section its version wrote, holds one twice, or has a version above its own.
+// Version 1 (written by 0.2.0) is one block of fixed layout; it is still read.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,17 @@
 #include "machine/snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "machine/save_state_format.h"
 #include "support/machine_fixture.h"
 
 namespace tivaloren::testing {
@@ -104,12 +108,15 @@ TEST_F(SnapshotTest, SaveStateFileCarriesTheWholeState) {
 // A state written by 0.2.0 (format version 1, which also held the renderers' buffers) loads and
 // runs on exactly as it did then. The fixture's first state is moving.rom after 123,457
 // instructions from the reset, its second where 0.2.0 got to from the first after 100,003 more.
+// moving_v2.state holds the same first state as version 2 wrote it.
 TEST_F(SnapshotTest, AFirstVersionStateRunsOnAsBefore) {
   const std::string data = TIVALOREN_TEST_DATA;
   Machine from_reset;
   from_reset.PlaceRomImage(Bytes(data + "/moving.rom"));
   from_reset.Reset();
   Run(from_reset, 123'457);
+  ASSERT_EQ(machine.LoadState(Bytes(data + "/moving_v2.state")), "");
+  EXPECT_TRUE(Saved(machine) == Saved(from_reset));
   ASSERT_EQ(machine.LoadState(Bytes(data + "/moving_v1.state")), "");
   EXPECT_TRUE(Saved(machine) == Saved(from_reset));
 
@@ -176,6 +183,76 @@ TEST_F(SnapshotTest, AFileOfALaterVersionIsRead) {
   Machine other;
   ASSERT_EQ(other.LoadState(FileOf(later)), "");
   EXPECT_TRUE(Saved(other) == file);
+}
+
+// A version 3 made for the test: it appends a word to the VDP section and adds a section.
+uint16_t appended_word = 0;
+uint16_t added_section_word = 0;
+
+template <typename Io, typename S>
+void LaterVdpFields(Io& io, S& s) {
+  save_state::VdpFields(io, s);
+  io.Since(3);
+  io.Word(appended_word);
+}
+template <typename Io, typename S>
+void AddedSectionFields(Io& io, S& /*s*/) {
+  io.Word(added_section_word);
+}
+
+constexpr auto LaterSections = [] {
+  std::array<save_state::SectionKind, std::size(save_state::Sections) + 1> sections{};
+  std::copy(std::begin(save_state::Sections), std::end(save_state::Sections), sections.begin());
+  sections[2] = {{'V', 'D', 'P', ' '}, "VDP", 2, LaterVdpFields, LaterVdpFields, LaterVdpFields};
+  sections.back() = {{'N', 'E', 'W', ' '}, "new", 3, AddedSectionFields, AddedSectionFields,
+                     AddedSectionFields};
+  return sections;
+}();
+constexpr save_state::Format LaterFormat{3, LaterSections};
+
+// Every file an earlier version wrote loads in the later one as it does now, the fields it lacks
+// reading as 0; a file of the later version carries them, and this version refuses it.
+TEST_F(SnapshotTest, ALaterVersionThatAppendsFieldsReadsEveryEarlierFile) {
+  ASSERT_EQ(std::memcmp(save_state::Sections[2].tag.data(), "VDP ", 4), 0);
+  for (const char* fixture : {"moving_v1.state", "moving_v2.state"}) {
+    SCOPED_TRACE(fixture);
+    const std::vector<uint8_t> file = Bytes(std::string(TIVALOREN_TEST_DATA) + "/" + fixture);
+    auto now = std::make_unique<Snapshot>();
+    ASSERT_EQ(DecodeSaveState(file, *now), "");
+    auto later = std::make_unique<Snapshot>();
+    appended_word = added_section_word = 0xFFFF;
+    ASSERT_EQ(save_state::Decode(file, *later, LaterFormat), "");
+    EXPECT_TRUE(*later == *now);
+    EXPECT_EQ(appended_word, 0);
+    EXPECT_EQ(added_section_word, 0);
+  }
+
+  Run(machine, 12'345);
+  appended_word = 0x1234;
+  added_section_word = 0x5678;
+  const std::vector<uint8_t> file = save_state::Encode(*machine.TakeSnapshot(), LaterFormat);
+  EXPECT_EQ(file.size(), SaveStateFileSize() + 2 + 8 + 2);
+  appended_word = added_section_word = 0;
+  auto read = std::make_unique<Snapshot>();
+  ASSERT_EQ(save_state::Decode(file, *read, LaterFormat), "");
+  EXPECT_EQ(appended_word, 0x1234);
+  EXPECT_EQ(added_section_word, 0x5678);
+  EXPECT_TRUE(EncodeSaveState(*read) == Saved(machine));
+  EXPECT_NE(DecodeSaveState(file, *read).find("format version 3; this program reads versions 1 to 2"),
+            std::string::npos);
+
+  // The appended word cut in two, and a version 3 file without the section version 3 added.
+  std::vector<Section> torn = SectionsOf(file);
+  torn[2].body.pop_back();
+  std::vector<Section> lacking = SectionsOf(file);
+  lacking.pop_back();
+  for (const auto& [sections, message] :
+       {std::pair{torn, "has a VDP section of 14 bytes, which ends inside a field"},
+        std::pair{lacking, "lacks the new section"}}) {
+    std::vector<uint8_t> bad = FileOf(sections);
+    bad[8] = 3;
+    EXPECT_NE(save_state::Decode(bad, *read, LaterFormat).find(message), std::string::npos) << message;
+  }
 }
 
 // A refused file names why and leaves the machine exactly as it was.

@@ -237,5 +237,23 @@ TEST_F(DebugAdapterTest, StopsAtALabelAndAtAWrite) {
   EXPECT_EQ(Request("evaluate", {{"expression", "R3"}})["body"]["result"], ">0001");
 }
 
+// A save of the source while debugging rebuilds and restarts the program, and a breakpoint on a
+// source line moves with its line to the new build's address.
+TEST_F(DebugAdapterTest, RebuildsOnASaveAndMovesLineBreakpoints) {
+  Launch(false);
+  Request("setBreakpoints", {{"source", {{"path", source_}}}, {"breakpoints", {{{"line", 3}}}}});
+  Request("configurationDone");
+  WaitFor("stopped");
+  EXPECT_EQ(Request("evaluate", {{"expression", "PC"}})["body"]["result"], ">4008");
+  Request("continue");
+  std::ofstream(source_) << "       NOP\n" << Program;  // every line one down, two bytes on
+  const Json moved = WaitFor("breakpoint")["body"]["breakpoint"];
+  EXPECT_NE(WaitFor("output")["body"]["output"].get<std::string>().find("rebuilt"), std::string::npos);
+  EXPECT_EQ(moved["line"], 3);
+  EXPECT_EQ(moved["instructionReference"], "0x4006");  // line 3 is now the BL
+  EXPECT_EQ(WaitFor("stopped")["body"]["reason"], "breakpoint");
+  EXPECT_EQ(Request("evaluate", {{"expression", "PC"}})["body"]["result"], ">4006");
+}
+
 }  // namespace
 }  // namespace tivaloren::dap

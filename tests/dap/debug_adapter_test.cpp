@@ -146,7 +146,7 @@ TEST_F(DebugAdapterTest, RefusesWhatItCannotDoAndSaysWhy) {
             std::string::npos);
   EXPECT_EQ(Request("threads")["success"], true);
   // A launch whose file is missing names it in the output.
-  const bool names_missing = std::any_of(sent_.begin(), sent_.end(), [this](const Json& message) {
+  const bool names_missing = std::any_of(sent_.begin(), sent_.end(), [](const Json& message) {
     return message["type"] == "event" && message["event"] == "output" &&
            message["body"]["output"].get<std::string>().find("missing.asm") != std::string::npos;
   });

@@ -101,6 +101,42 @@ TEST(Extensions, MacroErrorsPointIntoTheBody) {
   EXPECT_EQ(Diagnostics(result.errors), "t.asm:2:8: error: missing operand\n");
 }
 
+// An expression's value checks are the same whoever evaluates it, a directive or a condition: each
+// problem is reported once, at its column, and a wrap is a warning everywhere. The expression
+// starts at column 9 in every user.
+TEST(Extensions, ConditionsCheckExpressionsAsEquAndDataDo) {
+  const struct {
+    const char* expression;
+    const char* error;    // the only error, empty when the value is usable
+    const char* warning;  // the first warning
+  } problems[] = {
+      {"1/0", "t.asm:1:10: error: division by zero", ""},
+      {"7%(1-1)", "t.asm:1:10: error: remainder of a division by zero", ""},
+      {">FFFF*2", "", "t.asm:1:14: warning: value wrapped modulo >10000: 131070 wraps to >FFFE"},
+  };
+  const struct {
+    const char* before;
+    const char* after;
+  } users[] = {
+      {"X  EQU  ", ""},
+      {"   DATA ", ""},
+      {"   BYTE ", ""},
+      {" .IFEQ  ", "\n .ENDIF"},
+      {" .IFNE  ", ",1\n .ENDIF"},
+      {" .IFGT  ", "\n .ENDIF"},
+      {" .IFGE  ", ",0\n .ENDIF"},
+  };
+  for (const auto& problem : problems) {
+    for (const auto& user : users) {
+      const std::string source = std::string(user.before) + problem.expression + user.after;
+      SCOPED_TRACE(source);
+      const AssemblyResult result = Assemble("t.asm", source);
+      EXPECT_EQ(Diagnostics(result.errors), *problem.error ? std::string(problem.error) + "\n" : "");
+      EXPECT_EQ(result.warnings.empty() ? "" : FormatDiagnostic(result.warnings.front()), problem.warning);
+    }
+  }
+}
+
 struct ErrorCase {
   const char* source;
   const char* error;  // the first error

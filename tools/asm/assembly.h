@@ -137,6 +137,7 @@ class Assembly {
   bool Comma();
   bool EndOfOperands();
   bool Expression(ExpressionValue& value, bool stop_before_final_plus = false);
+  bool Usable(const ExpressionValue& value, const std::string& early_user = {});
   std::optional<int32_t> Checked(const ExpressionValue& value, int column, int32_t low, int32_t high,
                                  const std::string& what);
   bool Value(int32_t low, int32_t high, const std::string& what, int32_t& result);

@@ -54,11 +54,8 @@ std::optional<int32_t> Assembly::EarlyValue(int32_t low, int32_t high, const std
   } else if (!ParseExpression(tokens_, pos_, lookup, static_cast<int32_t>(statement_start_), false, value,
                               error)) {
     EarlyError(error.column, error.message);
-  } else if (value.undefined) {
-    EarlyError(value.undefined->column,
-               value.undefined->message + ": " + mnemonic_ + " may use only symbols defined above it");
-  } else if (value.value_error) {
-    EarlyError(value.value_error->column, value.value_error->message);
+  } else if (!Usable(value, mnemonic_)) {
+    // reported
   } else if (!AtEnd()) {
     EarlyError(Column(), "unexpected text after the operand");
   } else if (value.value < low || value.value > high) {
@@ -66,10 +63,6 @@ std::optional<int32_t> Assembly::EarlyValue(int32_t low, int32_t high, const std
                            " to " + std::to_string(high) + ")");
   } else {
     result = value.value;
-    if (value.wrapped) {
-      Report(value.wrapped->column, "value wrapped modulo >10000: " + value.wrapped->message,
-             Severity::Warning);
-    }
   }
   early_values_.push_back(result);
   return result;

@@ -62,18 +62,40 @@ bool Assembly::Expression(ExpressionValue& value, bool stop_before_final_plus) {
   return false;
 }
 
-// The expression's value when defined and within low..high; otherwise reports and gives nothing.
-std::optional<int32_t> Assembly::Checked(const ExpressionValue& value, int column, int32_t low, int32_t high,
-                                         const std::string& what) {
+// The checks of every evaluated expression, whoever uses it: an undefined symbol and a value error
+// (a division by zero) are errors, a result that wrapped is a warning. An operand the first pass
+// needs (early_user names its directive: AORG, EQU, .IFEQ ...) may use only the symbols defined
+// above it, and is reported in that pass. False when the value cannot be used.
+bool Assembly::Usable(const ExpressionValue& value, const std::string& early_user) {
+  const bool early = !early_user.empty();
+  const auto error = [&](const SourceError& problem, std::string message) {
+    if (early) {
+      EarlyError(problem.column, std::move(message));
+    } else {
+      Error(problem.column, std::move(message));
+    }
+  };
   if (value.undefined) {
-    Error(value.undefined->column, value.undefined->message);
-    return std::nullopt;
+    error(*value.undefined,
+          early ? value.undefined->message + ": " + early_user + " may use only symbols defined above it"
+                : value.undefined->message);
+    return false;
   }
   if (value.value_error) {
-    Error(value.value_error->column, value.value_error->message);
-    return std::nullopt;
+    error(*value.value_error, value.value_error->message);
+    return false;
   }
-  if (value.wrapped) Warning(value.wrapped->column, "value wrapped modulo >10000: " + value.wrapped->message);
+  if (value.wrapped && pass_ == (early ? 1 : 2)) {
+    Report(value.wrapped->column, "value wrapped modulo >10000: " + value.wrapped->message,
+           Severity::Warning);
+  }
+  return true;
+}
+
+// The expression's value when usable and within low..high; otherwise reports and gives nothing.
+std::optional<int32_t> Assembly::Checked(const ExpressionValue& value, int column, int32_t low, int32_t high,
+                                         const std::string& what) {
+  if (!Usable(value)) return std::nullopt;
   if (value.value < low || value.value > high) {
     Error(column, what + " out of range: " + std::to_string(value.value) + " (" + std::to_string(low) +
                       " to " + std::to_string(high) + ")");

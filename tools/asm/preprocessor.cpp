@@ -150,11 +150,7 @@ bool Assembly::Compare(const std::string& command) {
       EarlyError(error.column, error.message);
       return false;
     }
-    if (value.undefined) {
-      EarlyError(value.undefined->column,
-                 value.undefined->message + ": " + command + " may use only symbols defined above it");
-      return false;
-    }
+    if (!Usable(value, command)) return false;
     values[i] = static_cast<int16_t>(static_cast<uint16_t>(value.value));
   }
   if (!AtEnd()) EarlyError(Column(), "unexpected text after the operands");

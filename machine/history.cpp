@@ -121,11 +121,6 @@ void History::Take(const Machine& machine, bool at_frame, bool edit) {
   k.vdp.FramePending = vdp.FramePending;
   k.vdp.VDPADD = vdp.VDPADD;
   k.vdp.LatchCount = vdp.LatchCount;
-  k.vdp.SIT = vdp.SIT;
-  k.vdp.PDT = vdp.PDT;
-  k.vdp.CT = vdp.CT;
-  k.vdp.SAL = vdp.SAL;
-  k.vdp.SDT = vdp.SDT;
   k.edit = edit;
   size_t page = 0;
   for (std::span<const uint8_t> store : Stores(machine)) {
@@ -208,11 +203,6 @@ void History::Restore(Machine& machine, const Keyframe& keyframe) const {
   vdp.FramePending = keyframe.vdp.FramePending;
   vdp.VDPADD = keyframe.vdp.VDPADD;
   vdp.LatchCount = keyframe.vdp.LatchCount;
-  vdp.SIT = keyframe.vdp.SIT;
-  vdp.PDT = keyframe.vdp.PDT;
-  vdp.CT = keyframe.vdp.CT;
-  vdp.SAL = keyframe.vdp.SAL;
-  vdp.SDT = keyframe.vdp.SDT;
   machine.SetPosition(keyframe.position);
   machine.cpu.WorkspacePointerWritten();
   machine.cpu.RefreshDecodedRom();

@@ -103,7 +103,6 @@ class History {
     uint8_t FramePending;
     uint16_t VDPADD;
     uint8_t LatchCount;
-    uint16_t SIT, PDT, CT, SAL, SDT;
   };
 
   struct Keyframe {

@@ -70,11 +70,7 @@ void Machine::RaiseVerticalBlank() {
   VdpChip& vdp = cpu.bus.Vdp;
   vdp.VdpStatus |= VdpVerticalBlank;
   vdp.FramePending = 1;
-  if (draws_frames_) {
-    RenderFrame(vdp, screen);
-  } else {
-    VdpUpdateTableBases(vdp);
-  }
+  if (draws_frames_) RenderFrame(vdp, screen);
   cpu.MakeStatusWhole();  // the host may copy the machine here
   if (host_) host_->PresentFrame(screen.FrameBuffer);
 }

@@ -61,8 +61,7 @@ class Machine final : private ReportSink, private VdpFrameListener {
   // Top-level instructions run since the machine was made: where the history places each state.
   uint64_t Position() const { return position_; }
   void SetPosition(uint64_t position) { position_ = position; }
-  // Whether the vertical blank draws the frame; a replay that shows nothing draws none (the VDP's
-  // table bases follow its registers all the same).
+  // Whether the vertical blank draws the frame; a replay that shows nothing draws none.
   void SetDrawsFrames(bool draws) { draws_frames_ = draws; }
 
   // Every store back to all zero, as at program start.

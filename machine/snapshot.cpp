@@ -202,7 +202,6 @@ std::string Decode(std::span<const uint8_t> file, Snapshot& snapshot, const Form
     return problem;
   }
   if (std::string problem = StateProblem(*decoded); !problem.empty()) return problem;
-  VdpUpdateTableBases(decoded->bus.Vdp);
   std::memset(decoded->screen.PatternCache, 0, sizeof decoded->screen.PatternCache);
   std::memset(decoded->screen.SpriteBuffer, 0, sizeof decoded->screen.SpriteBuffer);
   snapshot = *decoded;

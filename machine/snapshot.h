@@ -12,8 +12,8 @@
 //   "LROM"  the low ROM           "ROM "  the ROM image           "RAM "  the on-chip RAM
 //   "CRU "  the CRU cells, eight to a byte, cell 0 in bit 0
 //   "VRAM"  VRAM                   "FRAM"  the frame last drawn, RGB555 words
-// Only what defines the machine is kept: the renderers' caches and the VDP's table bases, which are
-// rebuilt before each frame is drawn, are not; a loaded state's table bases follow its registers.
+// Only what defines the machine is kept: the renderers' caches are not, and the VDP's table bases
+// are read from its registers wherever they are used.
 //
 // How the format grows: a later version appends fields to the end of a section, or adds sections,
 // and keeps reading every earlier file. Every field records the version that added it (see

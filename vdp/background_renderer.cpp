@@ -2,6 +2,7 @@
 
 #include "vdp/render_internal.h"
 #include "vdp/renderer.h"
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren {
@@ -134,8 +135,8 @@ struct PixelTilesSimd128 {
 class PatternTiles {
  public:
   PatternTiles(const VdpChip& vdp, Screen& screen)
-      : frame_(screen.FrameBuffer), patterns_(&vdp.VRAM[vdp.PDT]) {
-    const uint8_t* colours = &vdp.VRAM[vdp.CT];
+      : frame_(screen.FrameBuffer), patterns_(&vdp.VRAM[VdpTableBasesOf(vdp).patterns]) {
+    const uint8_t* colours = &vdp.VRAM[VdpTableBasesOf(vdp).colours];
     const uint8_t backdrop = vdp.VR[7] & 0x0F;
     for (int group = 0; group < 32; ++group) {
       const uint64_t background = RepeatPixel(Palette[OrBackdrop(colours[group] & 0x0F, backdrop)]);
@@ -171,9 +172,10 @@ class PatternTiles {
 // tables and backdrop; a path that keeps pixels of its own makes them then.
 template <typename Tiles>
 void DrawScreen(const VdpChip& vdp, Screen& screen, const Tiles& tiles) {
-  const uint8_t* names = &vdp.VRAM[vdp.SIT];
-  const uint8_t* patterns = &vdp.VRAM[vdp.PDT];
-  const uint8_t* colours = &vdp.VRAM[vdp.CT];
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
+  const uint8_t* names = &vdp.VRAM[bases.names];
+  const uint8_t* patterns = &vdp.VRAM[bases.patterns];
+  const uint8_t* colours = &vdp.VRAM[bases.colours];
   const uint8_t backdrop = vdp.VR[7] & 0x0F;
   bool pattern_marks[256] = {};
   for (int32_t y = 0; y < FrameHeight; y += 8) {
@@ -239,8 +241,7 @@ void BlitTile(Screen& screen, int32_t column, int32_t row, const BlitRect& rect)
   BlitTilePlain(screen, column, row, visible);
 }
 
-void RenderFrame(VdpChip& vdp, Screen& screen) {
-  VdpUpdateTableBases(vdp);
+void RenderFrame(const VdpChip& vdp, Screen& screen) {
 #if TIVALOREN_HAVE_AVX2
   if (screen.blit_path == BlitPath::Avx2) {
     DrawScreenAvx2(vdp, screen);

@@ -93,16 +93,6 @@ VdpTableBases VdpTableBasesOf(const VdpChip& vdp) {
           .sprite_patterns = static_cast<uint16_t>((vdp.VR[6] & 0x07) * 0x800)};
 }
 
-void VdpUpdateTableBases(VdpChip& vdp) {
-  const VdpTableBases bases = VdpTableBasesOf(vdp);
-  vdp.SIT = bases.names;
-  vdp.CT = bases.colours;
-  vdp.PDT = bases.patterns;
-  vdp.SAL = bases.sprites;
-  vdp.SDT = bases.sprite_patterns;
-}
-
-// The table bases stay: they are recomputed before every use.
 void VdpReset(VdpChip& vdp) {
   std::memset(vdp.VRAM, 0, sizeof vdp.VRAM);
   std::memset(vdp.VR, 0, sizeof vdp.VR);

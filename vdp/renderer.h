@@ -32,7 +32,7 @@ struct BlitRect {
 };
 
 // background_renderer.cpp: the frame of the VDP's present tables, sprites included.
-void RenderFrame(VdpChip& vdp, Screen& screen);
+void RenderFrame(const VdpChip& vdp, Screen& screen);
 void BlitTile(Screen& screen, int32_t column, int32_t row, const BlitRect& rect);
 
 // palette.cpp

@@ -368,8 +368,9 @@ void BlitSpriteMagnified(Screen& screen, int32_t column, int32_t row, const Blit
 
 // Entries are drawn in list order, so a later entry covers an earlier one.
 void RenderSprites(const VdpChip& vdp, Screen& screen) {
-  const uint8_t* list = &vdp.VRAM[vdp.SAL];
-  const uint8_t* patterns = &vdp.VRAM[vdp.SDT];
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
+  const uint8_t* list = &vdp.VRAM[bases.sprites];
+  const uint8_t* patterns = &vdp.VRAM[bases.sprite_patterns];
   const bool large = LargeSprites(vdp);
   const bool magnified = MagnifiedSprites(vdp);
   const int count = SpriteCount(list);

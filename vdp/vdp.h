@@ -52,12 +52,7 @@ struct VdpChip {
   uint8_t FramePending;  // set at the vertical blank, cleared by the status read: holds the scanlines
   uint16_t VDPADD;       // VRAM address; accesses use its low 14 bits, the increment keeps 16
   uint8_t LatchCount;    // control bytes received since the last complete pair: 0 or 1
-  // Table bases, derived from VR2-VR6 at the start of each drawn frame.
-  uint16_t SIT;  // screen image table
-  uint16_t PDT;  // pattern descriptor table
-  uint16_t CT;   // colour table
-  uint16_t SAL;  // sprite attribute list
-  uint16_t SDT;  // sprite descriptor table
+  // The table bases are not kept: VdpTableBasesOf (tables.h) reads them from the registers.
   VdpFrameListenerSlot frame_listener;
 
   friend bool operator==(const VdpChip&, const VdpChip&) = default;
@@ -83,7 +78,6 @@ void VdpWritePort(VdpChip& vdp, uint16_t address, uint8_t value);
 uint8_t VdpReadPortWatched(VdpChip& vdp, uint16_t address, VdpPortObserver& observer);
 void VdpWritePortWatched(VdpChip& vdp, uint16_t address, uint8_t value, VdpPortObserver& observer);
 void VdpWriteRegister(VdpChip& vdp, uint8_t number, uint8_t value);
-void VdpUpdateTableBases(VdpChip& vdp);
 void VdpReset(VdpChip& vdp);
 // What a read of the port would return, without its side effects (for tracing).
 uint8_t VdpPeekPort(const VdpChip& vdp, uint16_t address);

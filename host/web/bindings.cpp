@@ -190,11 +190,12 @@ val VdpState() {
   out.set("registers", registers);
   out.set("status", vdp.VdpStatus);
   out.set("address", vdp.VDPADD);
-  out.set("names", vdp.SIT);
-  out.set("patterns", vdp.PDT);
-  out.set("colours", vdp.CT);
-  out.set("sprites", vdp.SAL);
-  out.set("spritePatterns", vdp.SDT);
+  const VdpTableBases bases = VdpTableBasesOf(vdp);
+  out.set("names", bases.names);
+  out.set("patterns", bases.patterns);
+  out.set("colours", bases.colours);
+  out.set("sprites", bases.sprites);
+  out.set("spritePatterns", bases.sprite_patterns);
   return out;
 }
 
@@ -225,7 +226,7 @@ val VdpView(const std::string& table) {
     entry.set("top", sprite.top);
     entry.set("left", sprite.left);
     entry.set("firstPattern", sprite.first_pattern);
-    entry.set("patternAddress", vdp.SDT + sprite.first_pattern * 8);
+    entry.set("patternAddress", VdpTableBasesOf(vdp).sprite_patterns + sprite.first_pattern * 8);
     sprites.call<void>("push", entry);
   }
   val out = val::object();

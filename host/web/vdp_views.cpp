@@ -19,7 +19,7 @@ void PutPixel(VdpPicture& picture, int x, int y, uint16_t rgb555) {
 
 // The top rows of what the renderer draws for this chip, sprites hidden.
 VdpPicture Render(VdpChip& vdp, const Screen& screen, int rows) {
-  vdp.VRAM[vdp.SAL & (VramSize - 1)] = EndOfSpriteList;
+  vdp.VRAM[VdpTableBasesOf(vdp).sprites] = EndOfSpriteList;
   auto scratch = std::make_unique<Screen>(screen);
   RenderFrame(vdp, *scratch);
   VdpPicture picture{FrameWidth, rows, std::vector<uint8_t>(static_cast<size_t>(FrameWidth) * rows * 4)};
@@ -39,7 +39,7 @@ VdpPicture NameTablePicture(const VdpChip& vdp, const Screen& screen) {
 VdpPicture PatternTablePicture(const VdpChip& vdp, const Screen& screen) {
   auto copy = std::make_unique<VdpChip>(vdp);
   for (int i = 0; i < NamesPerScreen; ++i)
-    copy->VRAM[(copy->SIT + i) & (VramSize - 1)] = static_cast<uint8_t>(i);
+    copy->VRAM[(VdpTableBasesOf(*copy).names + i) & (VramSize - 1)] = static_cast<uint8_t>(i);
   return Render(*copy, screen, 64);
 }
 
@@ -47,7 +47,7 @@ VdpPicture ColourTablePicture(const VdpChip& vdp) {
   VdpPicture picture{32 * 8, 16, std::vector<uint8_t>(32 * 8 * 16 * 4)};
   const unsigned backdrop = vdp.VR[7] & 15;
   for (int entry = 0; entry < 32; ++entry) {
-    const uint8_t colours = vdp.VRAM[(vdp.CT + entry) & (VramSize - 1)];
+    const uint8_t colours = vdp.VRAM[(VdpTableBasesOf(vdp).colours + entry) & (VramSize - 1)];
     const unsigned foreground = colours >> 4 ? colours >> 4 : backdrop;
     const unsigned background = colours & 15 ? colours & 15 : backdrop;
     for (int y = 0; y < 16; ++y) {
@@ -59,7 +59,8 @@ VdpPicture ColourTablePicture(const VdpChip& vdp) {
 }
 
 std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp) {
-  const uint8_t* list = &vdp.VRAM[vdp.SAL];  // as the renderer reads it; the list ends below >4000
+  const uint8_t* list =
+      &vdp.VRAM[VdpTableBasesOf(vdp).sprites];  // as the renderer reads it; it ends below >4000
   const bool large = LargeSprites(vdp);
   std::vector<SpriteAttributes> sprites;
   for (int n = 0; n < SpriteCount(list); ++n) sprites.push_back(DecodeSprite(list + 4 * n, large));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vdp/render_fixture.h"
+#include "vdp/tables.h"
 
 namespace tivaloren::testing {
 namespace {
@@ -70,9 +71,8 @@ TEST_F(BlitPathsTest, RandomScreens) {
     for (uint8_t& byte : vdp.VRAM) byte = Byte();
     for (uint8_t& value : vdp.VR) value = Byte();
     if (screen % 2 == 1) {
-      VdpUpdateTableBases(vdp);
       for (int i = 0; i < 32; ++i) {
-        uint8_t* entry = &vdp.VRAM[vdp.SAL + 4 * i];
+        uint8_t* entry = &vdp.VRAM[VdpTableBasesOf(vdp).sprites + 4 * i];
         entry[0] = edge_rows[Between(0, 6)];
         entry[1] = static_cast<uint8_t>(Byte() & 1 ? Between(0, 0x20) : Between(0xD8, 0xFF));
       }

@@ -1,5 +1,6 @@
 #include "machine/frame_timing.h"
 #include "support/machine_fixture.h"
+#include "vdp/tables.h"
 #include "vdp/vdp.h"
 
 namespace tivaloren::testing {
@@ -118,12 +119,12 @@ TEST_F(VdpPortsTest, TableBasesFromRegisters) {
   };
   for (const Case& c : cases) {
     vdp.VR[2] = c.vr2, vdp.VR[3] = c.vr3, vdp.VR[4] = c.vr4, vdp.VR[5] = c.vr5, vdp.VR[6] = c.vr6;
-    VdpUpdateTableBases(vdp);
-    EXPECT_EQ(vdp.SIT, c.sit);
-    EXPECT_EQ(vdp.CT, c.ct);
-    EXPECT_EQ(vdp.PDT, c.pdt);
-    EXPECT_EQ(vdp.SAL, c.sal);
-    EXPECT_EQ(vdp.SDT, c.sdt);
+    const VdpTableBases bases = VdpTableBasesOf(vdp);
+    EXPECT_EQ(bases.names, c.sit);
+    EXPECT_EQ(bases.colours, c.ct);
+    EXPECT_EQ(bases.patterns, c.pdt);
+    EXPECT_EQ(bases.sprites, c.sal);
+    EXPECT_EQ(bases.sprite_patterns, c.sdt);
   }
 }
 

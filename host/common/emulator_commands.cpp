@@ -3,19 +3,6 @@
 #include "shared/input_file.h"
 
 namespace tivaloren::host {
-int ScreenScaleOf(int command) {
-  switch (command) {
-    case CommandScreenNormal:
-      return 1;
-    case CommandScreenDouble:
-      return 2;
-    case CommandScreenTriple:
-      return 3;
-    default:
-      return 0;
-  }
-}
-
 // Unknown commands change nothing.
 void EmulatorCommands::Execute(int command) {
   switch (command) {
@@ -34,17 +21,6 @@ void EmulatorCommands::Execute(int command) {
     case CommandAbout:
       platform_.ShowAbout();
       break;
-    case CommandSpeedDown:
-      platform_.StepSpeed(-1);
-      break;
-    case CommandSpeedUp:
-      platform_.StepSpeed(+1);
-      break;
-    case CommandScreenNormal:
-    case CommandScreenDouble:
-    case CommandScreenTriple:
-      platform_.SetScreenScale(ScreenScaleOf(command));
-      break;
     default:
       break;
   }
@@ -54,24 +30,16 @@ void EmulatorCommands::WindowActivationChanged() {
   if (!platform_.EmulationRunning()) platform_.DrawSplash();
 }
 
-// Cancel and unreadable files end the command silently. The image is read only once no thread
-// runs the machine; a running machine is stopped only for a file that can be opened.
+// Cancel and unreadable files end the command silently.
 void EmulatorCommands::Open() {
-  const bool running = platform_.EmulationRunning();
-  if (running && open_rule_ == OpenWhileRunning::Ignored) return;
+  if (platform_.EmulationRunning()) return;
   std::string path;
   if (!platform_.ChooseRomFile(path)) return;
-  // Read before anything stops: a file that cannot be loaded changes nothing.
   file_io::InputFile rom;
   file_io::ReadProblem problem;
   if (!file_io::ReadInputFile(path, rom, problem)) return;
-  if (running) {
-    platform_.StopEmulation();
-    ShowSplashAgain();
-  }
   machine_.PlaceRomImage({reinterpret_cast<const uint8_t*>(rom.bytes.data()), rom.bytes.size()});
   machine_.Reset();
-  platform_.RomOpened(path);
   platform_.StartEmulation();
 }
 

@@ -1,5 +1,6 @@
-// The menu commands of the desktop programs, by state. Written once; each front end supplies the
-// platform operations. The emulation thread's existence is the only record of the state.
+// The Windows program's menu commands, by state; the platform operations are its window's. The
+// emulation thread's existence is the only record of the state. (The Linux program's commands go to
+// its machine session, host/common/machine_session.h.)
 #pragma once
 
 #include <string>
@@ -23,27 +24,13 @@ class HostPlatform {
   virtual void DrawSplash() = 0;
   virtual void ShowAbout() = 0;  // modal; the machine keeps running meanwhile
   virtual void CloseWindow() = 0;
-
-  // The Speed and Screen items, and the file an Open has just loaded. The Windows program keeps
-  // the Speed and Screen items inert and remembers no files: there these do nothing.
-  virtual void StepSpeed(int /*steps*/) {}       // -1 slower, +1 faster
-  virtual void SetScreenScale(int /*scale*/) {}  // 1, 2 or 3
-  virtual void RomOpened(const std::string& /*path*/) {}
 };
 
-// What Open does while a machine runs: the Windows program ignores it; the Linux program stops the
-// running machine once the user has chosen a file that can be read.
-enum class OpenWhileRunning { Ignored, StopsTheMachine };
-
-// 1, 2 or 3 for the Screen items; 0 for every other command.
-int ScreenScaleOf(int command);
-
+// The Speed and Screen items are inert here, and Open is ignored while a machine runs.
 class EmulatorCommands {
  public:
   // Open loads into machine; the platform's emulation thread runs it.
-  EmulatorCommands(HostPlatform& platform, Machine& machine,
-                   OpenWhileRunning open_rule = OpenWhileRunning::Ignored)
-      : platform_(platform), machine_(machine), open_rule_(open_rule) {}
+  EmulatorCommands(HostPlatform& platform, Machine& machine) : platform_(platform), machine_(machine) {}
 
   void Execute(int command);
   // Activation and deactivation of the main window redraw the splash while idle.
@@ -58,7 +45,6 @@ class EmulatorCommands {
 
   HostPlatform& platform_;
   Machine& machine_;
-  OpenWhileRunning open_rule_;
 };
 
 }  // namespace tivaloren::host

@@ -36,4 +36,18 @@ inline constexpr MenuEntry MenuBar[] = {
 #undef MENU_ITEM
 };
 
+// 1, 2 or 3 for the Screen items; 0 for every other command.
+constexpr int ScreenScaleOf(int command) {
+  switch (command) {
+    case CommandScreenNormal:
+      return 1;
+    case CommandScreenDouble:
+      return 2;
+    case CommandScreenTriple:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace tivaloren::host

@@ -27,7 +27,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/emulator_commands.h"
 #include "host/common/frame_pacer.h"
 #include "host/common/main_window_place.h"
 #include "host/common/menu_bar.h"

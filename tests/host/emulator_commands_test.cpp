@@ -174,61 +174,6 @@ TEST_F(EmulatorCommandsTest, FailedSurfaceIsIgnored) {
   EXPECT_EQ(platform.calls, (Calls{"stop", "surface", "splash"}));
 }
 
-// The Linux program's rules: Speed and Screen reach the platform, and Open replaces a running machine
-// once the user has chosen a file that can be read.
-class SettingsPlatform : public FakePlatform {
- public:
-  void StepSpeed(int steps) override { calls.push_back("speed " + std::to_string(steps)); }
-  void SetScreenScale(int scale) override { calls.push_back("scale " + std::to_string(scale)); }
-  void RomOpened(const std::string& path) override { calls.push_back("opened " + path); }
-};
-
-class LinuxRulesTest : public EmulatorCommandsTest {
- protected:
-  SettingsPlatform settings;
-  EmulatorCommands linux_commands{settings, machine, OpenWhileRunning::StopsTheMachine};
-};
-
-TEST_F(LinuxRulesTest, SpeedAndScreenItemsReachThePlatform) {
-  const std::pair<int, const char*> cases[] = {{CommandSpeedDown, "speed -1"},
-                                               {CommandSpeedUp, "speed 1"},
-                                               {CommandScreenNormal, "scale 1"},
-                                               {CommandScreenDouble, "scale 2"},
-                                               {CommandScreenTriple, "scale 3"}};
-  for (const auto& [command, call] : cases) {
-    settings.calls.clear();
-    linux_commands.Execute(command);
-    EXPECT_EQ(settings.calls, Calls{call}) << command;
-  }
-}
-
-TEST_F(LinuxRulesTest, OpenWhileRunningStopsOnlyForAReadableFile) {
-  const std::string path = WriteRom("b.rom", 0xCD);
-  const std::string fifo = (dir_ / "pipe.rom").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    std::string answer;
-    Calls expected;
-  };
-  const Case cases[] = {
-      {"", {"dialog"}},                               // cancelled: the machine goes on
-      {(dir_ / "missing.rom").string(), {"dialog"}},  // cannot be opened: likewise
-      {dir_.string(), {"dialog"}},                    // a folder: likewise
-      {fifo, {"dialog"}},                             // a FIFO: refused at once, never waited on
-      {path, {"dialog", "stop", "surface", "splash", "opened " + path, "start"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    settings.calls.clear();
-    settings.running = true;
-    settings.dialog_answer = c.answer;
-    linux_commands.Execute(CommandOpen);
-    EXPECT_EQ(settings.calls, c.expected);
-    EXPECT_TRUE(settings.running);
-  }
-  EXPECT_EQ(ByteOf(RomImage, 0), 0xCD);
-}
-
 TEST_F(EmulatorCommandsTest, ActivationDrawsTheSplashOnlyWhileIdle) {
   commands.WindowActivationChanged();
   EXPECT_EQ(platform.calls, Calls{"splash"});

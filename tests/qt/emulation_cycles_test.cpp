@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "host/common/emulator_commands.h"
+#include "host/common/menu_bar.h"
 #include "host/qt/main_window.h"
 #include "machine/machine.h"
 #include "qt_test_support.h"

@@ -24,8 +24,8 @@
 #include <QUrl>
 #include <memory>
 
-#include "host/common/emulator_commands.h"
 #include "host/common/machine_session.h"
+#include "host/common/menu_bar.h"
 #include "host/qt/about_box.h"
 #include "host/qt/debugger/debugger_window.h"
 #include "host/qt/translation.h"

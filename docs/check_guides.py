@@ -3,6 +3,7 @@
   check_guides.py SOURCE_DIR RUNNER ASSEMBLER [DESKTOP]
 
 - every relative link resolves to a file of the tree, and its #anchor to a heading of that file;
+- no merge marker is left in the text;
 - every path of the tree that a guide names (`scripts/test.sh`, `machine/snapshot.h`) exists;
 - every option a program's --help lists is described in its guide, and its guide's usage lines name
   no option the program lacks;
@@ -41,6 +42,12 @@ def check_links(doc, source, problems):
             problems.append(f'{doc.relative_to(source)}: the link {target} names no file')
         elif anchor and file.suffix == '.md' and anchor not in anchors(file):
             problems.append(f'{doc.relative_to(source)}: the link {target} names no heading of {name or doc.name}')
+
+
+def check_merge_marks(doc, source, problems):
+    for number, line in enumerate(doc.read_text().splitlines(), 1):
+        if re.match(r'(<{7}|={7}|>{7})( |$)', line):
+            problems.append(f'{doc.relative_to(source)}:{number}: a merge marker is left in the text')
 
 
 def check_paths(doc, source, problems):
@@ -106,6 +113,7 @@ def main():
     for doc in docs:
         check_links(doc, source, problems)
         check_paths(doc, source, problems)
+        check_merge_marks(doc, source, problems)
     check_options(source / 'docs/runner.md', runner, source, problems)
     check_options(source / 'docs/assembler.md', assembler, source, problems)
     if desktop:

@@ -45,8 +45,11 @@ async function registers(dc) {
   return Object.fromEntries(variables.body.variables.map((v) => [v.name, v.value]));
 }
 
-async function stopped(dc, reason) {
-  const event = await dc.waitForEvent('stopped', 10000);
+// The stop may come in the same read as the request's response, so the wait starts first.
+async function stopped(dc, reason, request) {
+  const waiting = dc.waitForEvent('stopped', 10000);
+  if (request) await request();
+  const event = await waiting;
   assert.strictEqual(event.body.reason, reason);
   return registers(dc);
 }
@@ -62,25 +65,19 @@ async function session() {
     await initialized;
     const set = await dc.setBreakpointsRequest({ source: { path: source }, breakpoints: [{ line: 5 }] });
     assert.ok(set.body.breakpoints[0].verified);
-    await dc.configurationDoneRequest();
-
-    let r = await stopped(dc, 'breakpoint');
+    let r = await stopped(dc, 'breakpoint', () => dc.configurationDoneRequest());
     assert.strictEqual(r.R2, '>0000');
     const frames = (await dc.stackTraceRequest({ threadId: 1 })).body.stackFrames;
     assert.strictEqual(frames[0].line, 5);
     assert.strictEqual(frames[1].line, 2);  // the BL in the loop
 
-    await dc.stepInRequest({ threadId: 1 });
-    r = await stopped(dc, 'step');
+    r = await stopped(dc, 'step', () => dc.stepInRequest({ threadId: 1 }));
     assert.strictEqual(r.R2, '>0001');
-    await dc.stepBackRequest({ threadId: 1 });
-    r = await stopped(dc, 'step');
+    r = await stopped(dc, 'step', () => dc.stepBackRequest({ threadId: 1 }));
     assert.strictEqual(r.R2, '>0000');
-    await dc.continueRequest({ threadId: 1 });
-    r = await stopped(dc, 'breakpoint');
+    r = await stopped(dc, 'breakpoint', () => dc.continueRequest({ threadId: 1 }));
     assert.strictEqual(r.R2, '>0001');
-    await dc.reverseContinueRequest({ threadId: 1 });
-    r = await stopped(dc, 'breakpoint');
+    r = await stopped(dc, 'breakpoint', () => dc.reverseContinueRequest({ threadId: 1 }));
     assert.strictEqual(r.R2, '>0000');
 
     const memory = await dc.customRequest('readMemory', { memoryReference: '0x4000', count: 4 });

@@ -26,11 +26,13 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-# The npm packages the tests drive the program with, and the VS Code extension's packer and language
-# client, exactly as their committed lock files say.
-for folder in tests/dap/client editors/vscode; do
-  if [[ ! -d $here/../$folder/node_modules ]]; then
+# The npm packages, exactly as their committed lock files say: those the tests drive the program
+# with, the VS Code extension's packer and language client, and the page's editor (bundled at build time, so the web build then works offline). Again
+# when a lock file changed since.
+for folder in tests/dap/client editors/vscode host/web/editor; do
+  dir="$here/../$folder"
+  if [[ ! -f $dir/node_modules/.package-lock.json || $dir/package-lock.json -nt $dir/node_modules/.package-lock.json ]]; then
     echo "setup: npm ci in $folder"
-    (cd "$here/../$folder" && npm ci --no-audit --no-fund)
+    (cd "$dir" && npm ci --no-audit --no-fund)
   fi
 done

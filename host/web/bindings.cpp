@@ -33,12 +33,6 @@ val CopyToJs(const uint8_t* bytes, size_t size) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(size, bytes)).call<val>("slice");
 }
 
-// "/source/game.asm" -> "game.asm", "<built-in library>/vdp.asm" -> "vdp.asm".
-std::string ShownFileName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const char* PauseCauseName(PauseCause cause) {
   switch (cause) {
     case PauseCause::Breakpoint:
@@ -374,15 +368,14 @@ std::string LoadState(const std::string& bytes) { return Session().LoadState(Byt
 
 val DiagnosticToJs(const assembler::Diagnostic& diagnostic) {
   val out = val::object();
-  out.set("file", ShownFileName(diagnostic.file));
+  out.set("file", FileShown(diagnostic.file));
   out.set("line", diagnostic.line);
   out.set("column", diagnostic.column);
   out.set("message", diagnostic.message);
   return out;
 }
 
-val Assemble(const std::string& source, const std::string& name) {
-  const assembler::AssemblyResult result = AssembleInMemory(name, source);
+val AssemblyToJs(assembler::AssemblyResult result) {
   val out = val::object();
   const bool ok = result.errors.empty();
   out.set("ok", ok);
@@ -394,21 +387,22 @@ val Assemble(const std::string& source, const std::string& name) {
   for (const auto& warning : result.warnings) warnings.call<void>("push", DiagnosticToJs(warning));
   out.set("warnings", warnings);
   val symbols = val::array();
-  for (const auto& symbol : result.symbols) {
+  for (auto& symbol : result.symbols) {
+    symbol.file = FileShown(symbol.file);
     val entry = val::object();
     entry.set("name", symbol.name);
     entry.set("value", symbol.value);
-    entry.set("file", ShownFileName(symbol.file));
+    entry.set("file", symbol.file);
     entry.set("line", symbol.line);
     symbols.call<void>("push", entry);
   }
   out.set("symbols", symbols);
-  // The symbol file tivaloren-asm --symbols writes for the same source.
+  // The symbol file tivaloren-asm --symbols writes for the same files.
   out.set("symbolFile", assembler::FormatSymbols(result.symbols));
   val lines = val::array();
   for (const auto& placed : result.line_addresses) {
     val entry = val::object();
-    entry.set("file", ShownFileName(placed.file));
+    entry.set("file", FileShown(placed.file));
     entry.set("line", placed.line);
     entry.set("address", placed.address);
     lines.call<void>("push", entry);
@@ -416,6 +410,52 @@ val Assemble(const std::string& source, const std::string& name) {
   out.set("lines", lines);
   out.set("listing", result.listing);
   return out;
+}
+
+// files: [{name, text}]; main: the name of the one assembled.
+val AssembleFiles(const val& files, const std::string& main) {
+  std::vector<ProjectFile> project;
+  const auto count = files["length"].as<unsigned>();
+  for (unsigned i = 0; i < count; ++i)
+    project.push_back({files[i]["name"].as<std::string>(), files[i]["text"].as<std::string>()});
+  return AssemblyToJs(AssembleProject(project, main));
+}
+
+val Assemble(const std::string& source, const std::string& name) {
+  return AssemblyToJs(AssembleProject({{name, source}}, name));
+}
+
+// A symbol file as tivaloren-asm --symbols writes it: {symbols: [{name, value, file, line}]} or
+// {problem}.
+val ParseSymbolFile(const std::string& text) {
+  std::vector<assembler::SymbolEntry> symbols;
+  std::string problem;
+  val out = val::object();
+  if (!assembler::ParseSymbols(text, symbols, problem)) {
+    out.set("problem", problem);
+    return out;
+  }
+  val list = val::array();
+  for (const auto& symbol : symbols) {
+    val entry = val::object();
+    entry.set("name", symbol.name);
+    entry.set("value", symbol.value);
+    entry.set("file", symbol.file);
+    entry.set("line", symbol.line);
+    list.call<void>("push", entry);
+  }
+  out.set("symbols", list);
+  return out;
+}
+
+// The names the disassembly gives addresses: the symbols of the program running ([{name, value}]),
+// none for a ROM or state loaded on its own.
+void SetLabels(const val& symbols) {
+  Labels().clear();
+  const auto count = symbols["length"].as<unsigned>();
+  for (unsigned i = 0; i < count; ++i)
+    Labels().emplace(static_cast<uint16_t>(symbols[i]["value"].as<int>()),
+                     symbols[i]["name"].as<std::string>());
 }
 
 // The desktop program's menu texts, from the same table: {Open: "開く(&O)", ...} and the menus' own
@@ -485,6 +525,9 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("saveState", &SaveState);
   emscripten::function("loadState", &LoadState);
   emscripten::function("assemble", &Assemble);
+  emscripten::function("assembleFiles", &AssembleFiles);
+  emscripten::function("setLabels", &SetLabels);
+  emscripten::function("parseSymbolFile", &ParseSymbolFile);
   emscripten::function("menuTexts", &MenuTexts);
   emscripten::function("version", &Version);
 }

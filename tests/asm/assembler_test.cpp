@@ -269,6 +269,19 @@ TEST_F(CopyTest, SymbolsNameTheirValueAndWhereTheyAreDefined) {
             "alone >4004 main.asm:4\n"
             "Neg >FFFF main.asm:2\n"
             "start >4000 main.asm:1\n");
+  // A debugger reads the file back: the same entries, and a damaged line is named.
+  std::vector<SymbolEntry> read;
+  std::string error;
+  ASSERT_TRUE(ParseSymbols(FormatSymbols(result.symbols), read, error)) << error;
+  EXPECT_EQ(FormatSymbols(read), FormatSymbols(result.symbols));
+  EXPECT_EQ(read[0].file, "lib.asm");
+  EXPECT_EQ(read[0].line, 2);
+  for (const char* damaged :
+       {"AFTER >4002 lib.asm:2\nalone 4004 main.asm:4\n", "AFTER >4002 lib.asm:2\nalone >40G4 x:1\n",
+        "AFTER >4002 lib.asm:2\nalone >4004 main.asm\n"}) {
+    EXPECT_FALSE(ParseSymbols(damaged, read, error)) << damaged;
+    EXPECT_EQ(error, "line 2: expected NAME >XXXX file.asm:LINE");
+  }
 }
 
 struct ErrorCase {

@@ -19,12 +19,15 @@ import sys
 import tempfile
 import time
 import urllib.request
+import zipfile
 import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -146,7 +149,6 @@ def test_vdp_viewers(driver, native):
     load_rom(driver, native / 'roms' / 'patterns.rom')
     wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
     driver.execute_script('window.tivaloren.pause()')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="debugger-panel"]').click()
     encoded = driver.execute_script('''
         const canvas = document.querySelector('#vdp-viewers canvas');
         const p = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -158,7 +160,6 @@ def test_vdp_viewers(driver, native):
           'the name table viewer shows the screen as tiles (patterns.rom: its golden picture)')
     sizes = driver.execute_script("return [...document.querySelectorAll('#vdp-viewers canvas')].map(c => [c.width, c.height])")
     check(sizes == [[256, 192], [256, 64], [256, 16]], f'the pattern and colour tables are shown too: {sizes}')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
     driver.execute_script('window.tivaloren.resume()')
 
 
@@ -243,16 +244,39 @@ def test_report_storm(driver):
 PAUSED = 'return document.getElementById("run-state").textContent === "一時停止中"'
 
 
-def assemble_for_debugging(driver, source, name):
-    """Types the source into the editor, assembles and runs it, opens the debugger panel; returns its
-    labels by name."""
+def command(driver, name):
+    driver.find_element(By.CSS_SELECTOR, f'[data-command="{name}"]').click()
+
+
+def type_program(driver, text):
+    """Replaces the shown file's text as a person's paste does (CodeMirror reads the paste event)."""
+    content = driver.find_element(By.CSS_SELECTOR, '#editor .cm-content')
+    content.click()
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys('a').key_up(Keys.CONTROL).perform()
     driver.execute_script('''
-        const area = document.getElementById('source');
-        area.value = arguments[0];
-        area.dispatchEvent(new Event('input'));
-        document.getElementById('source-name').value = arguments[1];
-        document.getElementById('assemble').click();
-        document.querySelector('[data-tab="debugger-panel"]').click();''', source, name)
+        const data = new DataTransfer();
+        data.setData('text/plain', arguments[1]);
+        arguments[0].dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));''',
+                          content, text)
+
+
+def editor_text(driver):
+    return driver.execute_script('return window.tivaloren.currentProject().files.find('
+                                 "f => f.name === document.getElementById('file-list').value)?.text")
+
+
+def new_project(driver):
+    before = driver.execute_script('return window.tivaloren.currentProject().id')
+    command(driver, 'new-project')
+    wait_for(driver, f'return window.tivaloren.currentProject().id !== {json.dumps(before)}')
+
+
+def assemble_for_debugging(driver, source, name):
+    """Types the source into a new project's editor and assembles and runs it; returns its labels by
+    name."""
+    new_project(driver)
+    type_program(driver, source)
+    command(driver, 'assemble-run')
     return driver.execute_script(
         'return Object.fromEntries(window.tivaloren.assemble(arguments[0], arguments[1]).symbols.map(s => [s.name, s.value]))',
         source, name)
@@ -291,13 +315,11 @@ def test_sprite_list(driver, native):
     load_rom(driver, native / 'roms' / 'sprites_8x8.rom')
     wait_for(driver, 'return window.tivaloren.frameCount() >= 2')
     driver.execute_script('window.tivaloren.pause()')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="debugger-panel"]').click()
     rows = table_rows(driver, '#sprite-list tbody tr')
     check(len(rows) == 14 and rows[0][6] == '0' and
           rows[7] == ['7', '>4F', '>20', '>02', '15', 'EC', '80', '0', '>1010'] and
           rows[8] == ['8', '>4F', '>C8', '>02', '15', '', '80', '200', '>1010'],
           f'the sprite list shows the entries as the renderer decodes them ({len(rows)} rows: {rows[:1]} {rows[7:9]})')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
 
 
 def run_state(driver):
@@ -345,17 +367,25 @@ def test_debugger_tools(driver):
           'a condition on a register that does not exist is refused with the reason')
     delete_points(driver)
 
-    # Run to cursor from the disassembly's context menu.
+    # The disassembly's context menu opens and runs nothing; its "run to here" runs to the line.
     line = driver.find_element(By.CSS_SELECTOR, f'#disassembly li[data-address="{symbols["BACK"]}"]')
     driver.execute_script('arguments[0].scrollIntoView({block: "center"})', line)
+    position = driver.execute_script('return window.tivaloren.registers()')
     ActionChains(driver).context_click(line).perform()
+    time.sleep(0.3)
+    menu = driver.find_element(By.ID, 'context-menu')
+    check(menu.is_displayed() and run_state(driver) == '一時停止中' and
+          driver.execute_script('return window.tivaloren.registers()') == position,
+          'a right-click on a disassembly line opens its menu and runs nothing')
+    command(driver, 'run-to-here')
     stopped = wait_for(driver, PAUSED, 5)
     pc = driver.execute_script('return window.tivaloren.registers().pc')
-    check(stopped is not None and pc == symbols['BACK'], f'run to cursor (context menu) pauses there (PC >{pc:04X})')
+    check(stopped is not None and pc == symbols['BACK'] and not menu.is_displayed(),
+          f'the menu\'s "run to here" pauses there (PC >{pc:04X})')
     # A run to a place the program never reaches (the word after its last jump) leaves the page
     # answering; Pause ends it.
     driver.find_element(By.CSS_SELECTOR, f'#disassembly li[data-address="{symbols["BACK"] + 2}"]').click()
-    driver.find_element(By.CSS_SELECTOR, '[data-command="runTo"]').click()
+    command(driver, 'run-to')
     time.sleep(0.5)
     started = time.monotonic()
     state = run_state(driver)
@@ -376,7 +406,6 @@ def test_debugger_tools(driver):
     driver.find_element(By.ID, 'poke').click()
     shown = [driver.find_element(By.CSS_SELECTOR, f'#memory span[data-address="{a}"]').text for a in (61568, 61569)]
     check(shown == ['12', 'AB'], f'the memory edit writes the bytes typed ({shown})')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
     driver.execute_script('window.tivaloren.resume()')
 
 
@@ -392,49 +421,328 @@ def test_steps_in_slices(driver):
     check(pc == symbols['CALL1'], f'a breakpoint set before Restart pauses the restarted program (PC {pc})')
     delete_points(driver)
 
-    def command(name):
-        driver.find_element(By.CSS_SELECTOR, f'[data-command="{name}"]').click()
-
-    for commands, stop, what in [(['stepOver'], 'CALL2', 'step over a call that returns'),
-                                 (['stepInto', 'stepOut'], 'CALL3', 'step out of the routine')]:
+    for commands, stop, what in [(['step-over'], 'CALL2', 'step over a call that returns'),
+                                 (['step', 'step-out'], 'CALL3', 'step out of the routine')]:
         for name in commands:
-            command(name)
+            command(driver, name)
             wait_for(driver, PAUSED, 5)
         pc = driver.execute_script('return window.tivaloren.registers().pc')
         check(pc == symbols[stop], f'{what} pauses at {stop} (PC >{pc:04X})')
 
-    command('stepOver')  # FOREVR never returns
+    command(driver, 'step-over')  # FOREVR never returns
     time.sleep(0.5)
     started = time.monotonic()
     state = run_state(driver)
     answered = time.monotonic() - started
-    command('pause')
+    command(driver, 'pause')
     stopped = wait_for(driver, PAUSED, 5)
     pc = driver.execute_script('return window.tivaloren.registers().pc')
     check(state == '実行中' and answered < 1 and stopped is not None and pc == symbols['FOREVR'],
           f'a step over a routine that never returns keeps the page answering, and Pause stops it in the '
           f'routine ({state!r}, {answered:.2f} s, PC >{pc:04X})')
-    driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
     driver.execute_script('window.tivaloren.resume()')
 
 
-def test_share_link(driver):
-    source = '* shared\n       AORG >4000\nHERE   JMP  HERE      ; café ✓\n'
-    driver.execute_script('''
-        const area = document.getElementById('source');
-        area.value = arguments[0];
-        area.dispatchEvent(new Event('input'));
-        document.getElementById('source-name').value = 'shared.asm';
-        document.getElementById('share').click();''', source)
-    link = wait_for(driver, 'return document.getElementById("share-link").value', 5)
-    check(link and '#src=' in link and 'JMP' not in link, 'Share makes a link with the source compressed in its fragment')
-    driver.execute_script('document.getElementById("source").value = ""')
-    driver.get('about:blank')
+def project_names(driver):
+    return driver.execute_script("return [...document.querySelectorAll('#project-list option')].map(o => o.textContent)")
+
+
+def current_project(driver):
+    return driver.execute_script('return window.tivaloren.currentProject()')
+
+
+def test_projects_keep_work(driver, url):
+    """A typed program survives picking an example and a reload, in the project list."""
+    new_project(driver)
+    typed = '* mine\n       AORG >4000\nMINE   JMP  MINE\n'
+    type_program(driver, typed)
+    mine = current_project(driver)['id']
+    Select(driver.find_element(By.CSS_SELECTOR, '[data-command="open-example"]')).select_by_visible_text('demo.asm')
+    wait_for(driver, f'return window.tivaloren.currentProject().id !== {json.dumps(mine)}')
+    check(current_project(driver)['files'][0]['name'] == 'demo.asm', 'an example opens as a new project')
+    time.sleep(0.6)  # the save after the last edit
+    open_page(driver, url)
+    stored = driver.execute_async_script('window.tivaloren.projects().then(arguments[0])')
+    kept = next((p for p in stored if p['id'] == mine), None)
+    check(kept and kept['files'] == [{'name': 'program.asm', 'text': typed}],
+          'after a reload the typed program is still a project of its own')
+    Select(driver.find_element(By.ID, 'project-list')).select_by_value(mine)
+    shown = wait_for(driver, f'return window.tivaloren.currentProject().id === {json.dumps(mine)}')
+    check(shown and editor_text(driver) == typed, 'picking it in the project list shows the typed program')
+
+    # Deleted, then brought back by Undo.
+    command(driver, 'delete-project')
+    wait_for(driver, f'return window.tivaloren.currentProject().id !== {json.dumps(mine)}')
+    gone = driver.execute_async_script('window.tivaloren.projects().then(l => arguments[0](l.map(p => p.id)))')
+    command(driver, 'undo-delete')
+    back = wait_for(driver, f'return window.tivaloren.currentProject().id === {json.dumps(mine)}', 5)
+    check(mine not in gone and back and editor_text(driver) == typed, 'a deleted project comes back with Undo')
+
+
+def test_share_link(driver, url):
+    """A share link opened in a second window becomes a project of its own beside the one edited in
+    the first, and leaves no fragment behind, so a reload shows the latest edits."""
+    first = driver.current_window_handle
+    new_project(driver)
+    edited = '       AORG >4000\nEDITED JMP  EDITED\n'
+    type_program(driver, edited)
+    edited_id = current_project(driver)['id']
+    shared_source = '* shared\n       AORG >4000\nHERE   JMP  HERE      ; café ✓\n'
+    new_project(driver)
+    type_program(driver, shared_source)
+    command(driver, 'share')
+    link = wait_for(driver, 'const e = document.querySelector("[data-share-link]"); return e && (e.value || e.textContent)', 5)
+    check(link and '#src=' in link and 'JMP' not in link and '#' not in driver.current_url,
+          'Share shows a link with the source compressed in its fragment; the address stays as it was')
+    Select(driver.find_element(By.ID, 'project-list')).select_by_value(edited_id)
+    wait_for(driver, f'return window.tivaloren.currentProject().id === {json.dumps(edited_id)}')
+    driver.switch_to.new_window('window')
     open_page(driver, link)
-    restored = wait_for(driver, 'return document.getElementById("source").value', 5)
-    check(restored == source, 'opening the link restores the source')
-    check(wait_for(driver, 'return window.tivaloren.frameCount() > 0', 5) is not None,
-          'opening the link assembles and runs it')
+    opened = wait_for(driver, f'return window.tivaloren.currentProject().files[0].text === {json.dumps(shared_source)}', 5)
+    shared_id = current_project(driver)['id']
+    check(opened and shared_id != edited_id and driver.execute_script('return location.hash') == '',
+          'the link opens as a new project and its fragment is removed')
+    check(wait_for(driver, 'return window.tivaloren.frameCount() > 0', 5) is not None, 'the link\'s program runs')
+    later = shared_source + '* edited after\n'
+    type_program(driver, later)
+    time.sleep(0.6)
+    driver.refresh()
+    driver.execute_async_script('window.tivaloren.ready.then(arguments[0])')
+    check(current_project(driver)['id'] == shared_id and editor_text(driver) == later,
+          'a reload shows the latest edits, not the link\'s version')
+    driver.close()
+    driver.switch_to.window(first)
+    check(current_project(driver)['id'] == edited_id and editor_text(driver) == edited,
+          'the first window still shows its edited project')
+
+
+def test_two_windows(driver, url):
+    """Two windows on one project: the second is told, and its save never overwrites the first's."""
+    first = driver.current_window_handle
+    new_project(driver)
+    type_program(driver, '* one\n')
+    time.sleep(0.6)
+    project = current_project(driver)['id']
+    driver.switch_to.new_window('window')
+    second = driver.current_window_handle
+    open_page(driver, url)
+    driver.execute_script('return window.tivaloren.openProject(arguments[0])', project)
+    told = wait_for(driver, 'return !document.getElementById("project-notice").hidden', 5)
+    check(told is not None, 'the second window on a project is told the project is open in another window')
+    driver.switch_to.window(first)
+    type_program(driver, '* first window\n')
+    stored_text = ('const [id, done] = arguments; '
+                   'window.tivaloren.projects().then(l => done(l.find(p => p.id === id).files[0].text))')
+    end = time.monotonic() + 5
+    while driver.execute_async_script(stored_text, project) != '* first window\n' and time.monotonic() < end:
+        time.sleep(0.1)
+    driver.switch_to.window(second)
+    type_program(driver, '* second window\n')
+    time.sleep(0.8)
+    offered = driver.find_elements(By.CSS_SELECTOR, '#project-notice [data-command="keep-mine"]')
+    stored = driver.execute_async_script(stored_text, project)
+    check(stored == '* first window\n' and offered and offered[0].is_displayed(),
+          f'the second window\'s save does not overwrite the first\'s and it is asked what to keep ({stored!r})')
+    offered[0].click()
+    copy = wait_for(driver, f'return window.tivaloren.currentProject().id !== {json.dumps(project)}', 5)
+    check(copy and editor_text(driver) == '* second window\n', 'its version is kept as a copy')
+    driver.close()
+    driver.switch_to.window(first)
+
+
+def wait_download(downloads, pattern, timeout=10):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        found = [f for f in downloads.glob(pattern) if not f.name.endswith('.crdownload')]
+        if found:
+            time.sleep(0.2)
+            return found[0]
+        time.sleep(0.05)
+    return None
+
+
+def test_downloads(driver, native, downloads):
+    """A project of two files added through the upload picker; each download equals the native
+    assembler's output for the same files; COPY of a missing file names the project's files."""
+    files = {'game.asm': ('       AORG >4000\n       COPY \'tiles.asm\'\nSTART  LI   R1,TILES\n'
+                          '       MOV  @TILES,R2\nLOOP   JMP  LOOP\n'),
+             'tiles.asm': 'TILES  DATA >1234,>5678\nSIZE   EQU  4\n'}
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = pathlib.Path(scratch)
+        for name, text in files.items():
+            (folder / name).write_text(text)
+        new_project(driver)
+        driver.find_element(By.ID, 'upload-file').send_keys('\n'.join(str(folder / n) for n in files))
+        wait_for(driver, 'return window.tivaloren.currentProject().files.length === 3', 5)
+        Select(driver.find_element(By.ID, 'file-list')).select_by_value('game.asm')
+        command(driver, 'set-main')
+        subprocess.run([str(native / 'tools' / 'asm' / 'tivaloren-asm'), 'game.asm', '-o', 'game.rom',
+                        '--symbols', 'game.sym'], cwd=folder, check=True)
+        for name in ['game.rom', 'game.sym']:
+            (downloads / name).unlink(missing_ok=True)
+        for what, pattern, native_file in [('download-rom', 'game.rom', 'game.rom'),
+                                           ('download-symbols', 'game.sym', 'game.sym')]:
+            command(driver, what)
+            got = wait_download(downloads, pattern)
+            check(got is not None and got.read_bytes() == (folder / native_file).read_bytes(),
+                  f'{what} gives tivaloren-asm\'s bytes for the same files')
+            if got:
+                got.unlink()
+        command(driver, 'download-source')
+        got = wait_download(downloads, 'game*.asm')
+        check(got is not None and got.read_text() == files['game.asm'], 'download-source gives the file shown')
+        command(driver, 'download-project')
+        got = wait_download(downloads, '*.zip')
+        names = {}
+        if got:
+            with zipfile.ZipFile(got) as archive:
+                names = {n: archive.read(n).decode() for n in archive.namelist()}
+            got.unlink()
+        check(all(names.get(n) == t for n, t in files.items()), f'download-project gives a .zip of the files ({sorted(names)})')
+
+    type_program(driver, files['game.asm'].replace('tiles.asm', 'tile.asm'))
+    message = wait_for(driver, 'const e = [...document.querySelectorAll("#diagnostics li")].find(l => l.textContent.includes("COPY"));'
+                               'return e && e.textContent', 5) or ''
+    check('tiles.asm' in message and 'vdp.asm' in message and '-I' not in message,
+          f'a COPY of a missing file names the project\'s files and the library: {message!r}')
+
+
+def test_rom_on_its_own(driver, native):
+    """A ROM opened on its own is named with its own symbols (its .sym opened with it) or none, never
+    the editor program's."""
+    assemble_for_debugging(driver, '       AORG >4000\nEDITOR JMP  EDITOR\n', 'program.asm')
+    source = SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm'
+    with tempfile.TemporaryDirectory() as scratch:
+        folder = pathlib.Path(scratch)
+        subprocess.run([str(native / 'tools' / 'asm' / 'tivaloren-asm'), str(source), '-o', str(folder / 'first.rom'),
+                        '--symbols', str(folder / 'first.sym')], check=True)
+        labels = []
+        for picked in [[folder / 'first.rom'], [folder / 'first.rom', folder / 'first.sym']]:
+            driver.find_element(By.ID, 'rom-file').send_keys('\n'.join(map(str, picked)))
+            time.sleep(0.5)
+            command(driver, 'pause')
+            wait_for(driver, PAUSED, 5)
+            labels.append(driver.execute_script(
+                "return [...document.querySelectorAll('#disassembly .label')].map(e => e.textContent)"))
+            command(driver, 'resume')
+        symbols = {line.split()[0] for line in (folder / 'first.sym').read_text().splitlines()}
+        check(not labels[0] and labels[1] and all(label.rstrip(':') in symbols for label in labels[1]),
+              f'a ROM alone shows no symbols; with its .sym, its own ({labels})')
+
+
+def pc_line_state(driver):
+    """The marked line's number and whether it is within the editor's visible area."""
+    return driver.execute_script('''
+        const line = document.querySelector('#editor .pc-line');
+        if (!line) return null;
+        const box = document.querySelector('#editor .cm-scroller').getBoundingClientRect();
+        const r = line.getBoundingClientRect();
+        return {visible: r.top >= box.top && r.bottom <= box.bottom, text: line.textContent};''')
+
+
+def test_gutter_breakpoint(driver):
+    """A breakpoint set in the editor's gutter stops on its line; the line at PC is marked in view
+    through steps and a step back; opening another program leaves none of its points armed."""
+    padding = ''.join(f'* padding line {n}\n' for n in range(120))
+    source = ('       AORG >4000\nSTART  LWPI >F000\n       CLR  R1\n' + padding +
+              'LOOP   INC  R1\n       INC  R2\n       INC  R3\n       JMP  LOOP\n')
+    lines = source.splitlines()
+    loop_line = lines.index('LOOP   INC  R1') + 1
+    symbols = assemble_for_debugging(driver, source, 'program.asm')
+    # Bring the line into view (Ctrl+End, a person's key), then click the gutter beside it.
+    driver.find_element(By.CSS_SELECTOR, '#editor .cm-content').click()
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys(Keys.END).key_up(Keys.CONTROL).perform()
+    time.sleep(0.2)
+    x, y = driver.execute_script('''
+        const line = [...document.querySelectorAll('#editor .cm-line')].find(l => l.textContent === arguments[0]);
+        const row = line.getBoundingClientRect();
+        const gutter = document.querySelector('#editor .cm-gutter.breakpoints').getBoundingClientRect();
+        return [gutter.left + gutter.width / 2, row.top + row.height / 2];''', 'LOOP   INC  R1')
+    click = ActionBuilder(driver)
+    click.pointer_action.move_to_location(int(x), int(y)).click()
+    click.perform()
+    stopped = wait_for(driver, PAUSED, 5)
+    pc = driver.execute_script('return window.tivaloren.registers().pc')
+    state = pc_line_state(driver)
+    check(stopped is not None and pc == symbols['LOOP'] and state and state['visible'] and state['text'].startswith('LOOP'),
+          f'a gutter breakpoint stops on its line, marked in the editor ({state})')
+    # Scroll the editor away, then step: the line at PC comes back into view each time.
+    texts = []
+    for name in ['step', 'step', 'step', 'step-back']:
+        driver.execute_script("document.querySelector('#editor .cm-scroller').scrollTop = 0")
+        command(driver, name)
+        wait_for(driver, PAUSED, 5)
+        time.sleep(0.1)
+        state = pc_line_state(driver)
+        texts.append(state and state['visible'] and state['text'].split()[-1])
+    check(texts == ['R2', 'R3', 'LOOP', 'R3'], f'steps and a step back keep the pc-line in view on PC\'s line ({texts})')
+    disassembly = driver.find_element(By.CSS_SELECTOR, '#disassembly li.pc').text
+    check(f'program.asm:{loop_line + 2}' in disassembly, f'the disassembly shows the source line: {disassembly!r}')
+
+    # Edits above the breakpoint and a rebuild: the point stays on its source line.
+    driver.find_element(By.CSS_SELECTOR, '#editor .cm-content').click()
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys(Keys.HOME).key_up(Keys.CONTROL).send_keys(
+        Keys.ENTER, Keys.UP, '* one more line').perform()
+    edited = editor_text(driver) == '* one more line\n' + source
+    command(driver, 'assemble-run')
+    stopped = wait_for(driver, PAUSED, 5)
+    pc = driver.execute_script('return window.tivaloren.registers().pc')
+    check(edited and stopped is not None and pc == symbols['LOOP'] and pc_line_state(driver)['text'].startswith('LOOP'),
+          'after an edit above it and a rebuild the breakpoint still stops on LOOP')
+    Select(driver.find_element(By.CSS_SELECTOR, '[data-command="open-example"]')).select_by_visible_text('first_program.asm')
+    wait_for(driver, 'return window.tivaloren.currentProject().files[0].name === "first_program.asm"')
+    time.sleep(0.3)
+    check(len(table_rows(driver, '#points tr')) == 0 and run_state(driver) == '実行中',
+          'another program opened starts with none of the last one\'s points armed')
+
+
+def test_language_features(driver):
+    """Highlighting, diagnostics as typed, hover, go to definition and completion, from the
+    assembler's language service."""
+    new_project(driver)
+    type_program(driver, '       AORG >4000\nSTART  LI   R1,COUNT\nCOUNT  EQU  5\n       JMP  START\n')
+    classes = wait_for(driver, '''
+        const found = {};
+        for (const kind of ['label', 'mnemonic', 'register', 'number', 'directive'])
+          found[kind] = [...document.querySelectorAll('#editor .tok-' + kind)].map(e => e.textContent);
+        return found.mnemonic.length ? found : null;''', 5) or {}
+    check(classes.get('label') == ['START', 'COUNT'] and classes.get('mnemonic') == ['LI', 'JMP'] and
+          classes.get('register') == ['R1'] and classes.get('number') == ['>4000', '5'] and
+          classes.get('directive') == ['AORG', 'EQU'], f'the editor colours the tokens as the assembler reads them {classes}')
+    operand = driver.execute_script('''
+        return [...document.querySelectorAll('#editor .cm-line')][1].querySelector('span:last-child');''')
+    ActionChains(driver).move_to_element(operand).perform()
+    hover = wait_for(driver, 'return document.querySelector(".cm-symbol-hover")?.textContent', 5) or ''
+    check('>0005' in hover and 'program.asm:3' in hover, f'hover on a symbol gives its value and where it is defined: {hover!r}')
+    operand.click()
+    ActionChains(driver).send_keys(Keys.F12).perform()
+    line = wait_for(driver, 'return document.querySelector("#editor .cm-activeLine")?.textContent.startsWith("COUNT") && '
+                            'document.querySelector("#editor .cm-activeLine").textContent', 5)
+    check(line is not None, 'F12 goes to the definition')
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys(Keys.END).key_up(Keys.CONTROL).send_keys(
+        Keys.ENTER, '       MOVE R1').perform()
+    marked = wait_for(driver, 'return document.querySelector("#editor .cm-lintRange-error") && '
+                              'document.querySelector("#editor .cm-lint-marker-error") !== null', 5)
+    check(marked is not None, 'an error is underlined and marked in the gutter as it is typed')
+    ActionChains(driver).send_keys(Keys.ESCAPE, Keys.ENTER, '       MO').perform()
+    options = wait_for(driver, '''
+        const list = [...document.querySelectorAll('.cm-tooltip-autocomplete li')].map(e => e.textContent);
+        return list.length ? list : null;''', 5) or []
+    check(any(o.startswith('MOV') for o in options), f'typing a mnemonic offers completions: {options[:5]}')
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+
+
+def test_keyboard_leaves_editor(driver):
+    new_project(driver)
+    content = driver.find_element(By.CSS_SELECTOR, '#editor .cm-content')
+    content.click()
+    ActionChains(driver).send_keys('X').send_keys(Keys.TAB).perform()
+    indented = editor_text(driver)
+    ring = driver.execute_script('return getComputedStyle(document.querySelector("#editor .cm-editor")).outlineStyle')
+    ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.TAB).perform()
+    outside = driver.execute_script('return !document.activeElement.closest(".cm-editor")')
+    check(indented != 'X' and indented.strip() == 'X' and outside and ring == 'solid',
+          f'Tab indents in the editor, Esc then Tab leaves it, and it shows a focus ring ({indented!r}, {ring})')
 
 
 def test_save_states(driver, native, downloads):
@@ -605,7 +913,7 @@ def test_first_run(make_browser, url, site, language, open_text):
         check(early['open'] == open_text and early['loading'] and early['promise'],
               f'{language}: the buttons have their texts and a progress bar shows while the module loads, and the '
               f'API answers with promises until it is ready ({early})')
-        source = driver.execute_script('return document.getElementById("source").value')
+        source = driver.execute_script('return window.tivaloren.currentProject().files[0].text')
         running = wait_for(driver, 'return window.tivaloren.frameCount() > 0', 5)
         check('AORG' in source and not re.search(r'RUN:|EXPECT|GOLDEN', source) and running,
               f'{language}: the editor holds the starter program, without test lines, and runs it')
@@ -623,8 +931,8 @@ def test_first_run(make_browser, url, site, language, open_text):
 
 
 def test_tutorial(driver):
-    """The tutorial in the page, each listing opening in the editor; what the editor held comes back."""
-    before = driver.execute_script('return document.getElementById("source").value')
+    """The tutorial in the page, each listing opening as a new project beside the one edited."""
+    before = current_project(driver)
     driver.find_element(By.CSS_SELECTOR, '[data-tab="tutorial-panel"]').click()
     buttons = wait_for(driver, 'return document.querySelectorAll("#tutorial-text button.open-listing").length', 5)
     listings = driver.execute_script(
@@ -636,12 +944,14 @@ def test_tutorial(driver):
     last = driver.find_elements(By.CSS_SELECTOR, '#tutorial-text button.open-listing')[-1]
     driver.execute_script('arguments[0].scrollIntoView()', last)
     last.click()
-    opened = driver.execute_script('return document.getElementById("source").value')
+    wait_for(driver, f'return window.tivaloren.currentProject().id !== {json.dumps(before["id"])}', 5)
+    opened = current_project(driver)['files'][0]['text']
     check(opened == listings[-1] and opened == (SOURCE_ROOT / 'roms' / 'examples' / 'first_program.asm').read_text(),
-          'its button opens the last listing, the whole program, in the editor')
-    driver.find_element(By.XPATH, '//div[@id="notices"]//button[not(contains(@class, "dismiss"))]').click()
-    check(driver.execute_script('return document.getElementById("source").value') == before,
-          'the notice brings back what the editor held')
+          'its button opens the last listing, the whole program, as a new project')
+    stored = driver.execute_async_script('window.tivaloren.projects().then(arguments[0])')
+    kept = next((p for p in stored if p['id'] == before['id']), None)
+    check(kept is not None and kept['files'] == [{'name': f['name'], 'text': f['text']} for f in before['files']],
+          'the project edited before is kept as it was')
     driver.find_element(By.CSS_SELECTOR, '[data-tab="editor-panel"]').click()
 
 
@@ -804,7 +1114,7 @@ def browser_factory(profiles, downloads):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    site, native = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    site, native = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]).resolve()
     driver = None
     with serving(site) as (url, _), tempfile.TemporaryDirectory() as profiles, \
             tempfile.TemporaryDirectory() as downloads:
@@ -821,7 +1131,12 @@ def main():
                          lambda: test_rate_line(driver, native), lambda: test_file_warnings(driver),
                          lambda: test_tutorial(driver), lambda: test_scales(driver),
                          lambda: test_screenshot(driver, native, pathlib.Path(downloads)),
-                         lambda: test_share_link(driver)]:
+                         lambda: test_projects_keep_work(driver, url), lambda: test_share_link(driver, url),
+                         lambda: test_two_windows(driver, url),
+                         lambda: test_downloads(driver, native, pathlib.Path(downloads)),
+                         lambda: test_rom_on_its_own(driver, native),
+                         lambda: test_gutter_breakpoint(driver), lambda: test_language_features(driver),
+                         lambda: test_keyboard_leaves_editor(driver)]:
                 test()
             errors = console_errors(driver)
             check(not errors, f'no console error along the way {errors}')

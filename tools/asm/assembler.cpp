@@ -1,5 +1,7 @@
 #include "tools/asm/assembler.h"
 
+#include <algorithm>
+#include <charconv>
 #include <new>
 
 #include "tools/asm/assembly.h"
@@ -39,6 +41,42 @@ std::string FormatSymbols(const std::vector<SymbolEntry>& symbols) {
             "\n";
   }
   return text;
+}
+
+bool ParseSymbols(std::string_view text, std::vector<SymbolEntry>& symbols, std::string& error) {
+  symbols.clear();
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    std::string_view line = text.substr(0, text.find('\n'));
+    text.remove_prefix(std::min(text.size(), line.size() + 1));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    // NAME >XXXX FILE:LINE, where FILE may hold blanks and colons of its own.
+    const size_t first_blank = line.find(' ');
+    const size_t colon = line.rfind(':');
+    SymbolEntry symbol{};
+    unsigned value = 0;
+    int defined_at = 0;
+    const bool well_formed =
+        first_blank != std::string_view::npos && first_blank + 7 < line.size() &&
+        line[first_blank + 1] == '>' && line[first_blank + 6] == ' ' && colon != std::string_view::npos &&
+        colon > first_blank + 7 &&
+        std::from_chars(line.data() + first_blank + 2, line.data() + first_blank + 6, value, 16).ptr ==
+            line.data() + first_blank + 6 &&
+        std::from_chars(line.data() + colon + 1, line.data() + line.size(), defined_at).ptr ==
+            line.data() + line.size();
+    if (!well_formed || first_blank == 0) {
+      error = "line " + std::to_string(number) + ": expected NAME >XXXX file.asm:LINE";
+      return false;
+    }
+    symbol.name = std::string(line.substr(0, first_blank));
+    symbol.value = static_cast<uint16_t>(value);
+    symbol.file = std::string(line.substr(first_blank + 7, colon - first_blank - 7));
+    symbol.line = defined_at;
+    symbols.push_back(std::move(symbol));
+  }
+  return true;
 }
 
 bool ParseDefine(std::string_view text, std::pair<std::string, int32_t>& define, std::string& error) {

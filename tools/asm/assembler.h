@@ -69,6 +69,9 @@ struct AssemblyResult {
 
 // One symbol per line: "NAME >XXXX file.asm:LINE".
 std::string FormatSymbols(const std::vector<SymbolEntry>& symbols);
+// Reads what FormatSymbols wrote (a debugger naming a ROM's addresses from its symbol file); false
+// with error naming the line when a line is not of that form.
+bool ParseSymbols(std::string_view text, std::vector<SymbolEntry>& symbols, std::string& error);
 
 // Where COPY reads the files it names. The assembler composes each candidate path (the folder, then
 // the name COPY gives, made lexically normal) and asks for it; the provider answers Found with the
@@ -91,6 +94,9 @@ struct AssemblyOptions {
   std::string library_dir;  // empty: no library folder
   // Symbols defined before the first line (-D NAME[=VALUE]), for .IFDEF and the other conditions.
   std::vector<std::pair<std::string, int32_t>> defines;
+  // What the message of a COPY found nowhere ends with: how to make the file found, in the host's
+  // own terms (the command line's -I; the page's list of the project's files).
+  std::string copy_advice = "add the folder that holds it with -I DIR";
 };
 
 // NAME or NAME=VALUE (a number as in a source: 12, >C, :1100) as -D gives it; VALUE defaults to 1.

@@ -96,7 +96,7 @@ const std::pair<const std::string, std::string>* Assembly::FindCopy(std::string_
                                              : ", '") +
                (folder.empty() ? "." : folder) + "'";
   }
-  problem += " (add the folder that holds it with -I DIR)";
+  if (!options_.copy_advice.empty()) problem += " (" + options_.copy_advice + ")";
   return nullptr;
 }
 

@@ -17,6 +17,7 @@
     return pixels;
   };
   const byId = (id) => document.getElementById(id);
+  const notify = (text) => Notices.info(text);
 
   let module = null;
   let state = 'stopped';   // 'stopped' (no machine runs), 'running', 'paused'
@@ -292,17 +293,18 @@
     runTarget = RunStep;
   }
 
-  // Files: a ROM image, a save state (its header says so) or a source (.asm) for the editor.
-  async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const header = new TextDecoder().decode(bytes.subarray(0, 8));
-    if (header === 'TIVALSAV') {
-      loadState(bytes);
-    } else if (/\.(asm|a99|s|txt)$/i.test(file.name)) {
-      Editor.set(new TextDecoder().decode(bytes), file.name);
-      assembleAndRun();
-    } else {
-      loadRom(bytes, file.name);
+  // Files opened: a ROM image or a save state (its header says so) runs on its own, named with its
+  // own symbols (a .sym of its name opened with it or in the project) or none; sources and .zip
+  // files open as a new project.
+  async function openFiles(files) {
+    const sources = files.filter((f) => /\.(asm|a99|s|inc|txt|zip)$/i.test(f.name));
+    const symbolFiles = files.filter((f) => /\.sym$/i.test(f.name));
+    if (sources.length) await Workspace.openSources(sources);
+    for (const file of files.filter((f) => !sources.includes(f) && !symbolFiles.includes(f))) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const symbols = await symbolsFor(file.name, symbolFiles);
+      if (new TextDecoder().decode(bytes.subarray(0, 8)) === 'TIVALSAV') loadState(bytes, file.name, symbols);
+      else runOnItsOwn(bytes, file.name, symbols);
     }
   }
   // The picture as shown, 256x192, as a PNG download named after the program.
@@ -315,6 +317,67 @@
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     }, 'image/png');
   }
+  async function symbolsFor(name, symbolFiles) {
+    const wanted = `${name.replace(/\.[^.]*$/, '')}.sym`;
+    const picked = symbolFiles.find((f) => f.name === wanted);
+    const text = picked ? await picked.text() : Workspace.project.files.find((f) => f.name === wanted)?.text;
+    if (text === undefined) return [];
+    const parsed = module.parseSymbolFile(text);
+    if (parsed.problem) notify(`${wanted}: ${parsed.problem}`);
+    return parsed.symbols || [];
+  }
+  // A ROM loaded on its own: its own debug points (none the first time) and symbols.
+  function runOnItsOwn(bytes, name, symbols = []) {
+    switchProgram(`file:${name}`, symbols, []);
+    loadRom(bytes, name);
+  }
+
+  // ---- debug points belong to the program they were set for ----
+  let programKey = null;
+  const pointsByProgram = new Map();  // program key -> its points, while another program runs
+  const gutterPoints = new Set();     // ids of the points the editor's gutter made
+  function switchProgram(key, symbols, lines) {
+    if (key !== programKey) {
+      if (programKey !== null) pointsByProgram.set(programKey, module.points().filter((p) => !gutterPoints.has(p.id)));
+      for (const point of module.points()) module.deletePoint(point.id);
+      gutterPoints.clear();
+      for (const point of pointsByProgram.get(key) || []) {
+        const added = module.addPoint(point);
+        if (added.id && !point.enabled) module.setPointEnabled(added.id, false);
+      }
+      programKey = key;
+    }
+    module.setLabels(symbols);
+    if (!symbols.length) module.setSymbols('');
+    DebuggerPanel.setSymbols(symbols, lines);
+  }
+  const editedProgramRuns = () => programKey === `project:${Workspace.projectId}`;
+  // The editor's breakpoints as points of the machine, at the first address placed at or after each
+  // marked line (a mark on a comment stops at the next instruction).
+  function syncGutterPoints() {
+    for (const id of gutterPoints) module.deletePoint(id);
+    gutterPoints.clear();
+    if (editedProgramRuns()) {
+      const editor = Workspace.editor;
+      for (const file of editor.files()) {
+        for (const line of editor.breakpoints(file)) {
+          const address = DebuggerPanel.addressOfLine(file, line);
+          if (address === null || DebuggerPanel.breakpointAt(address)) continue;
+          const added = module.addPoint({ kind: 0, address, last: address, value: null, register: null, registerValue: null });
+          if (added.id) gutterPoints.add(added.id);
+        }
+      }
+    }
+    DebuggerPanel.refresh();
+  }
+  function runProgram(result, key, main) {
+    switchProgram(key, result.symbols, result.lines);
+    module.setSymbols(result.symbolFile);
+    Notices.info(Texts.t('builtOk', { name: main, bytes: result.rom.length }));
+    loadRom(result.rom, main);
+    syncGutterPoints();
+  }
+
   function saveState() {
     if (!romLoaded) return;
     const blob = new Blob([module.saveState()], { type: 'application/octet-stream' });
@@ -324,12 +387,13 @@
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
-  function loadState(bytes) {
+  function loadState(bytes, name = 'state', symbols = []) {
     const problem = module.loadState(bytes);
     if (problem) {
       Notices.error(`${Texts.t('cannotLoadState')}: ${problem}`);
       return;
     }
+    switchProgram(`file:${name}`, symbols, []);
     romLoaded = true;
     redraw();
     setState('running');
@@ -348,22 +412,11 @@
       lines: result.lines,
     };
   }
-  function assembleAndRun() {
-    const result = assemble(Editor.source, Editor.name);
-    Editor.showDiagnostics(result.errors, result.warnings);
-    DebuggerPanel.setSymbols(result.ok ? result.symbols : [], result.ok ? result.lines : [], Editor.name);
-    if (!result.ok) {
-      Notices.error(`${Editor.name}: ${result.errors.length} ${Texts.t('errors')}`, { sticky: false });
-      return result;
-    }
-    Notices.info(Texts.t('builtOk', { name: Editor.name, bytes: result.rom.length }));
-    loadRom(result.rom, Editor.name);
-    module.setSymbols(result.symbolFile);
-    return result;
-  }
+  // The link carries the project; the address bar keeps the page's own address, so that a reload
+  // shows the latest edits, not the link's version.
   async function share() {
-    const link = await Share.link(Editor.source, Editor.name);
-    history.replaceState(null, '', link);
+    const { files, main } = Workspace.project;
+    const link = await Share.link(files, main);
     const field = byId('share-link');
     field.value = link;
     byId('share-box').hidden = false;
@@ -373,18 +426,11 @@
       Notices.info(Texts.t('linkCopied'));
     } catch (e) { /* no clipboard permission: the link is selected in its field */ }
   }
-  // A source into the editor; what it held before can be brought back from the notice.
-  function openSource(source, name) {
-    const previous = { source: Editor.source, name: Editor.name };
-    Editor.set(source, name);
-    if (previous.source.trim() && previous.source !== source) {
-      Notices.info(Texts.t('opened', { name }), {
-        sticky: true,
-        action: { label: Texts.t('restorePrevious'), run: () => Editor.set(previous.source, previous.name) },
-      });
-    }
+  // A source (from the tutorial) as a new project, never over the one being edited.
+  function openSource(text, name) {
+    return Workspace.newProject(name.replace(/\.[^.]*$/, ''), [{ name, text }]);
   }
-  async function openExample(path, { keepPrevious = true } = {}) {
+  async function openExample(path) {
     let text;
     try {
       const response = await fetch(path);
@@ -394,9 +440,24 @@
       Notices.error(`${Texts.t('exampleMissing')} ${path}: ${error.message}. ${Texts.t('loadAdvice')}`);
       return;
     }
-    if (keepPrevious) openSource(text, path.split('/').pop());
-    else Editor.set(text, path.split('/').pop());
-    assembleAndRun();
+    await openSource(text, path.split('/').pop());
+    Workspace.assembleAndRun();
+  }
+  // A project in the address's fragment opens once as a new project, and the fragment goes.
+  async function importSharedLink() {
+    if (!Share.carriesProject(location.hash)) return;
+    const fragment = location.hash;
+    history.replaceState(null, '', location.pathname + location.search);
+    try {
+      const shared = await Share.decode(fragment);
+      if (!shared) return;
+      const mainName = shared.main.replace(/\.[^.]*$/, '');
+      await Workspace.newProject(mainName, shared.files, shared.main);
+      notify(Texts.t('sharedProject'));
+      Workspace.assembleAndRun();
+    } catch (e) {
+      notify(`${fragment.slice(0, 40)}…: ${e.message}`);
+    }
   }
 
   // ---- wiring ----
@@ -410,7 +471,7 @@
   function wire() {
     byId('open').addEventListener('click', () => byId('rom-file').click());
     byId('rom-file').addEventListener('change', (event) => {
-      if (event.target.files[0]) openFile(event.target.files[0]);
+      openFiles([...event.target.files]).catch((e) => notify(String(e.message || e)));
       event.target.value = '';
     });
     byId('restart').addEventListener('click', restart);
@@ -431,7 +492,7 @@
     byId('state-file').addEventListener('change', async (event) => {
       const file = event.target.files[0];
       event.target.value = '';
-      if (file) loadState(new Uint8Array(await file.arrayBuffer()));
+      if (file) loadState(new Uint8Array(await file.arrayBuffer()), file.name);
     });
     byId('clear-reports').addEventListener('click', () => reports.clear());
     const box = byId('screen-box');
@@ -440,8 +501,7 @@
     document.addEventListener('drop', (event) => {
       event.preventDefault();
       box.classList.remove('dragging');
-      const file = event.dataTransfer.files[0];
-      if (file) openFile(file);
+      openFiles([...event.dataTransfer.files]).catch((e) => notify(String(e.message || e)));
     });
     for (const button of document.querySelectorAll('#tabs button')) {
       button.addEventListener('click', () => {
@@ -455,15 +515,8 @@
         DebuggerPanel.refresh();
       });
     }
-    byId('assemble').addEventListener('click', assembleAndRun);
-    byId('source').addEventListener('keydown', (event) => {
-      if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
-        event.preventDefault();
-        assembleAndRun();
-      }
-    });
     byId('share').addEventListener('click', () => share().catch((e) => Notices.error(String(e))));
-    Tutorial.onOpen = openSource;
+    Tutorial.onOpen = (text, name) => openSource(text, name).catch((e) => Notices.error(String(e.message || e)));
     const examples = byId('examples');
     for (const [path, title] of [['examples/first_program.asm', 'first_program.asm'], ['examples/demo.asm', 'demo.asm']]) {
       const option = document.createElement('option');
@@ -544,13 +597,43 @@
     reports.list = byId('reports');
     reports.toasts = byId('toasts');
     byId('version').textContent = `v${module.version()}`;
-    Editor.init();
     DebuggerPanel.init(module, {
       pause, resume, runTo, step, get state() { return state; },
       afterCommand: (event) => { redraw(); DebuggerPanel.paused(event); },
-      gotoSourceLine: (line) => Editor.gotoLine(line),
+      // The editor's gutter holds the breakpoints of the program being edited.
+      toggleSourceBreakpoint(file, line) {
+        if (!editedProgramRuns() || !Workspace.editor.files().includes(file)) return false;
+        const lines = Workspace.editor.breakpoints(file);
+        Workspace.editor.setBreakpoints(file, lines.includes(line) ? lines.filter((n) => n !== line) : [...lines, line]);
+        syncGutterPoints();
+        return true;
+      },
+      removedPoint(id) {
+        if (!gutterPoints.has(id)) return;
+        const place = DebuggerPanel.pointSource(id);
+        gutterPoints.delete(id);
+        if (place) Workspace.editor.setBreakpoints(place.file, Workspace.editor.breakpoints(place.file).filter((n) => n !== place.line));
+      },
+      showPc(file, line) {
+        const editor = Workspace.editor;
+        if (editedProgramRuns() && file) editor.setPcLine(file, line);
+        else editor.setPcLine(null, 0);
+      },
+      gotoSource: (file, line) => Workspace.editor.gotoLine(file, line),
+      sourceText: (file, line) => {
+        if (!editedProgramRuns() || !Workspace.editor.files().includes(file)) return '';
+        return Workspace.editor.lineText(file, line);
+      },
     });
     wire();
+    await Workspace.init(module, {
+      notify,
+      runProgram,
+      breakpointsChanged: () => { if (editedProgramRuns()) syncGutterPoints(); },
+      projectShown: () => { if (state !== 'stopped') DebuggerPanel.refresh(); },
+      // A first visit starts with the tutorial's program, running.
+      firstProject: () => openExample('examples/first_program.asm'),
+    }, LanguageHooks(module, notify));
     try {
       const storedSpeed = localStorage.getItem('tivaloren.speed');
       if (storedSpeed) setSpeed(storedSpeed);
@@ -560,20 +643,7 @@
     showLanguage();
     fitScreen();
     drawSplash();
-    if (location.hash.includes('src=')) {
-      try {
-        const shared = await Share.decode(location.hash);
-        if (shared) {
-          Editor.set(shared.source, shared.name);
-          assembleAndRun();
-        }
-      } catch (e) {
-        Notices.error(`${location.hash.slice(0, 40)}…: ${e.message}`);
-      }
-    } else if (Editor.firstRun) {
-      // A first visit starts with the tutorial's program in the editor, running.
-      await openExample('examples/first_program.asm', { keepPrevious: false });
-    }
+    await importSharedLink();
   }
 
   // The embedding and test interface.
@@ -585,7 +655,7 @@
   ready.catch(() => {});  // the reason is shown in the page; a caller of ready sees it too
   window.tivaloren = {
     ready,
-    loadRom: whenReady((bytes, name) => loadRom(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes), name)),
+    loadRom: whenReady((bytes, name = 'rom') => runOnItsOwn(bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : Uint8Array.from(bytes), name)),
     assemble: whenReady((source, name = 'program.asm') => {
       const { ok, rom, errors, symbols } = assemble(source, name);
       return { ok, rom, errors, symbols };
@@ -604,6 +674,13 @@
       const r = module.registers();
       return { pc: r.pc, wp: r.wp, st: r.st, r: r.r };
     }),
+    // The stored projects: [{id, name, files: [{name, text}]}], newest first.
+    projects: whenReady(() => Workspace.projects()),
+    currentProject() {
+      const { id, name, main, files } = Workspace.project;
+      return { id, name, main, files: files.map(({ name: file, text }) => ({ name: file, text })) };
+    },
+    openProject: whenReady((id) => Workspace.openProject(id)),
   };
   start().then(() => resolveReady(), (error) => {
     console.error(error.message);

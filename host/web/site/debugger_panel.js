@@ -14,9 +14,9 @@ const DebuggerPanel = (() => {
 
   let module = null;
   let host = null;
-  let symbols = [];          // of the program last assembled
+  let symbols = [];          // of the program running (none for a ROM or state on its own)
   let lineAddresses = [];    // its lines that placed bytes: {file, line, address}
-  let mainFile = '';
+  let lineByAddress = new Map();
   let labelsByAddress = new Map();
   let selectedAddress = null;
   let lastEvent = null;
@@ -43,6 +43,8 @@ const DebuggerPanel = (() => {
       p.register === null);
   }
   function toggleBreakpoint(address) {
+    const place = lineByAddress.get(address);
+    if (place && host.toggleSourceBreakpoint(place.file, place.line)) return;
     const existing = breakpointAt(address);
     if (existing) module.deletePoint(existing.id);
     else module.addPoint({ kind: Breakpoint, address, last: address, value: null, register: null });
@@ -98,17 +100,22 @@ const DebuggerPanel = (() => {
     if (point.register !== null) text += ` ${Texts.t('when')} R${point.register} = ${hex(point.registerValue)}`;
     return text.trim();
   }
-  // The address where a line of the main file placed its first byte, and the line of an address.
-  function sourceLineAddress(line) {
-    const placed = lineAddresses.find((l) => l.file === mainFile && l.line === line);
-    return placed ? placed.address : null;
-  }
-  function sourceLineOf(address) {
-    const placed = lineAddresses.find((l) => l.file === mainFile && l.address === address);
-    return placed ? placed.line : 0;
+  // The first address placed by a line of the file at or after the line, and the line of an address.
+  function addressOfLine(file, line) {
+    let best = null;
+    for (const placed of lineAddresses) {
+      if (placed.file === file && placed.line >= line && (best === null || placed.line < best.line)) best = placed;
+    }
+    return best ? best.address : null;
   }
 
-  function command(name) {
+  // The page's names of the commands (data-command) and the module's.
+  const ModuleCommands = {
+    pause: 'pause', resume: 'continue', step: 'stepInto', 'step-over': 'stepOver', 'step-out': 'stepOut',
+    'run-to': 'runTo', 'run-frame': 'runFrame', 'step-back': 'stepBack', 'run-back': 'runBack',
+  };
+  function command(given) {
+    const name = ModuleCommands[given] ?? given;
     if (name === 'pause') { host.pause(); return; }
     if (name === 'continue') { host.resume(); return; }
     if (host.state === 'stopped') return;
@@ -199,15 +206,47 @@ const DebuggerPanel = (() => {
       item.classList.toggle('pc', line.address === pc);
       item.classList.toggle('breakpoint', breakpoints.some((p) => coversAddress(p, line.address)));
       item.classList.toggle('selected', line.address === selectedAddress);
+      const place = lineByAddress.get(line.address);
+      if (place) {
+        const source = document.createElement('span');
+        source.className = 'source-line';
+        source.textContent = `  ${place.file}:${place.line}  ${host.sourceText(place.file, place.line).trim()}`;
+        item.append(source);
+      }
       item.addEventListener('click', () => { selectedAddress = line.address; renderDisassembly(); });
       item.addEventListener('dblclick', () => toggleBreakpoint(line.address));
-      // The context menu's place: run to this line.
       item.addEventListener('contextmenu', (event) => {
         event.preventDefault();
         selectedAddress = line.address;
-        command('runTo');
+        renderDisassembly();
+        openMenu(event.clientX, event.clientY, line.address);
       });
       list.append(item);
+    }
+  }
+
+  // The disassembly's context menu: it only opens; its items do what they say.
+  let menuAddress = null;
+  function openMenu(x, y, address) {
+    const menu = byId('context-menu');
+    menuAddress = address;
+    menu.querySelector('[data-command="go-to-source"]').disabled = !lineByAddress.has(address);
+    menu.hidden = false;
+    menu.style.left = `${x}px`;
+    menu.style.top = `${y}px`;
+    menu.querySelector('button').focus();
+  }
+  function closeMenu() { byId('context-menu').hidden = true; }
+  function menuCommand(name) {
+    const address = menuAddress;
+    closeMenu();
+    if (address === null) return;
+    if (name === 'run-to-here') { selectedAddress = address; command('run-to'); }
+    if (name === 'breakpoint-here') toggleBreakpoint(address);
+    if (name === 'go-to-source') {
+      const place = lineByAddress.get(address);
+      if (place) host.gotoSource(place.file, place.line);
+      else byId('debug-status').textContent = Texts.t('noSource');
     }
   }
 
@@ -226,11 +265,9 @@ const DebuggerPanel = (() => {
       const remove = document.createElement('button');
       remove.className = 'small';
       remove.textContent = Texts.t('remove');
-      remove.addEventListener('click', () => { module.deletePoint(point.id); refresh(); });
+      remove.addEventListener('click', () => { host.removedPoint(point.id); module.deletePoint(point.id); refresh(); });
       row.insertCell().append(remove);
     }
-    const breakpoints = module.points().filter((p) => p.kind === Breakpoint && p.address === p.last).map((p) => p.address);
-    Editor.setBreakpointLines(breakpoints.map(sourceLineOf).filter(Boolean));
   }
 
   // 256 bytes from the chosen address; a click on a byte puts its address and value into the edit
@@ -335,8 +372,13 @@ const DebuggerPanel = (() => {
   }
 
   function refresh() {
-    if (!module || byId('debugger-panel').hidden && host.state !== 'paused') {
-      if (module) renderPoints();
+    if (!module) return;
+    if (host.state === 'paused') {
+      const place = lineByAddress.get(module.registers().pc);
+      host.showPc(place?.file, place?.line);
+    }
+    if (byId('debugger-panel').offsetParent === null && host.state !== 'paused') {
+      renderPoints();
       return;
     }
     renderRegisters();
@@ -345,7 +387,6 @@ const DebuggerPanel = (() => {
     renderMemory();
     renderVdp();
     renderVdpViewers();
-    if (host.state === 'paused') Editor.setCurrentLine(sourceLineOf(module.registers().pc));
     byId('debug-status').textContent = lastEvent ? describeEvent(lastEvent) : '';
   }
 
@@ -370,6 +411,11 @@ const DebuggerPanel = (() => {
       for (const button of document.querySelectorAll('#debug-buttons button')) {
         button.addEventListener('click', () => command(button.dataset.command));
       }
+      for (const item of document.querySelectorAll('#context-menu button')) {
+        item.addEventListener('click', () => menuCommand(item.dataset.command));
+      }
+      document.addEventListener('mousedown', (event) => { if (!event.target.closest('#context-menu')) closeMenu(); });
+      byId('context-menu').addEventListener('keydown', (event) => { if (event.key === 'Escape') closeMenu(); });
       const addPoint = () => {
         const { point, problem } = pointFromFields();
         const added = point ? module.addPoint(point) : { id: 0, problem };
@@ -386,10 +432,6 @@ const DebuggerPanel = (() => {
       for (const button of document.querySelectorAll('[data-memory]')) {
         button.addEventListener('click', () => { byId('memory-address').value = button.dataset.memory; renderMemory(); });
       }
-      Editor.onGutterClick = (line) => {
-        const address = sourceLineAddress(line);
-        if (address !== null) toggleBreakpoint(address);
-      };
       // The debugger's keys only while it has the focus: elsewhere F5, F11 and the rest stay the
       // browser's.
       document.addEventListener('keydown', (event) => {
@@ -404,10 +446,11 @@ const DebuggerPanel = (() => {
         }
       });
     },
-    setSymbols(list, lines, fileName) {
+    setSymbols(list, lines) {
       symbols = list;
       lineAddresses = lines;
-      mainFile = fileName;
+      lineByAddress = new Map();
+      for (const placed of lines) if (!lineByAddress.has(placed.address)) lineByAddress.set(placed.address, placed);
       labelsByAddress = new Map();
       for (const s of list) if (!labelsByAddress.has(s.value)) labelsByAddress.set(s.value, s.name);
       refresh();
@@ -417,7 +460,7 @@ const DebuggerPanel = (() => {
         const name = button.dataset.command;
         button.disabled = state === 'stopped' || (name === 'pause' ? state !== 'running' : name === 'continue' && state !== 'paused');
       }
-      if (state !== 'paused') Editor.setCurrentLine(0);
+      if (state !== 'paused') host.showPc(null, 0);
       refresh();
     },
     paused(event) {
@@ -427,5 +470,12 @@ const DebuggerPanel = (() => {
     },
     refresh,
     command,
+    addressOfLine,
+    breakpointAt: (address) => module.points().some((p) => p.kind === Breakpoint && p.address === address && p.last === address),
+    // The file and line of the breakpoint a point is (its address's line), or null.
+    pointSource(id) {
+      const point = module.points().find((p) => p.id === id);
+      return point ? lineByAddress.get(point.address) || null : null;
+    },
   };
 })();

@@ -448,15 +448,6 @@ val ParseSymbolFile(const std::string& text) {
   return out;
 }
 
-// The names the disassembly gives addresses: the symbols of the program running ([{name, value}]),
-// none for a ROM or state loaded on its own.
-void SetLabels(const val& symbols) {
-  Labels().clear();
-  const auto count = symbols["length"].as<unsigned>();
-  for (unsigned i = 0; i < count; ++i)
-    Labels().emplace(static_cast<uint16_t>(symbols[i]["value"].as<int>()),
-                     symbols[i]["name"].as<std::string>());
-}
 
 // The desktop program's menu texts, from the same table: {Open: "開く(&O)", ...} and the menus' own
 // titles in order.
@@ -526,7 +517,6 @@ EMSCRIPTEN_BINDINGS(tivaloren) {
   emscripten::function("loadState", &LoadState);
   emscripten::function("assemble", &Assemble);
   emscripten::function("assembleFiles", &AssembleFiles);
-  emscripten::function("setLabels", &SetLabels);
   emscripten::function("parseSymbolFile", &ParseSymbolFile);
   emscripten::function("menuTexts", &MenuTexts);
   emscripten::function("version", &Version);

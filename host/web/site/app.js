@@ -324,12 +324,15 @@
     if (text === undefined) return [];
     const parsed = module.parseSymbolFile(text);
     if (parsed.problem) notify(`${wanted}: ${parsed.problem}`);
+    else symbolText = text;
     return parsed.symbols || [];
   }
   // A ROM loaded on its own: its own debug points (none the first time) and symbols.
+  let symbolText = '';
   function runOnItsOwn(bytes, name, symbols = []) {
     switchProgram(`file:${name}`, symbols, []);
     loadRom(bytes, name);
+    module.setSymbols(symbols.length ? symbolText : '');
   }
 
   // ---- debug points belong to the program they were set for ----
@@ -347,7 +350,6 @@
       }
       programKey = key;
     }
-    module.setLabels(symbols);
     if (!symbols.length) module.setSymbols('');
     DebuggerPanel.setSymbols(symbols, lines);
   }
@@ -372,9 +374,9 @@
   }
   function runProgram(result, key, main) {
     switchProgram(key, result.symbols, result.lines);
-    module.setSymbols(result.symbolFile);
     Notices.info(Texts.t('builtOk', { name: main, bytes: result.rom.length }));
     loadRom(result.rom, main);
+    module.setSymbols(result.symbolFile);
     syncGutterPoints();
   }
 

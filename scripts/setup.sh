@@ -26,6 +26,15 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
+# npm installs the locked packages below (the page's editor bundle: CodeMirror, esbuild, fflate; the
+# test clients; the extension's packer). A nodejs that brings its own npm conflicts with Debian's npm
+# package, so that one is installed only where no npm command exists.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: installing npm"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm
+fi
+
 # The npm packages, exactly as their committed lock files say: those the tests drive the program
 # with, the VS Code extension's packer and language client, and the page's editor (bundled at build time, so the web build then works offline). Again
 # when a lock file changed since.

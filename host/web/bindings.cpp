@@ -292,7 +292,8 @@ val AddPoint(const val& fields) {
     point.last = given("last") ? number("last") : point.address;
     if (given("value")) point.value = number("value");
     if (given("register"))
-      point.when = RegisterCondition{static_cast<uint8_t>(fields["register"].as<int>()), number("registerValue")};
+      point.when =
+          RegisterCondition{static_cast<uint8_t>(fields["register"].as<int>()), number("registerValue")};
     id = Session().AddPoint(point, problem);
   }
   val out = val::object();
@@ -447,7 +448,6 @@ val ParseSymbolFile(const std::string& text) {
   out.set("symbols", list);
   return out;
 }
-
 
 // The desktop program's menu texts, from the same table: {Open: "開く(&O)", ...} and the menus' own
 // titles in order.

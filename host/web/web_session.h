@@ -67,8 +67,8 @@ class WebSession final : private MachineHost {
   // The points are the desktop program's list; they outlive the debugger. Each Add returns the new
   // point's id, or 0 with the reason: AddPoint from the fields as typed (the point list's reader),
   // AddPointAt at one address (a labelled one kept by its label).
-  int AddPoint(WatchKind kind, const std::string& where, const std::string& value, const std::string& condition,
-               std::string& problem);
+  int AddPoint(WatchKind kind, const std::string& where, const std::string& value,
+               const std::string& condition, std::string& problem);
   int AddPointAt(WatchKind kind, uint16_t address);
   int AddPoint(const DebugPoint& point, std::string& problem);  // kept by its address
   bool SetPointEnabled(int id, bool enabled);

@@ -62,8 +62,10 @@ std::vector<SpriteAttributes> SpriteList(const VdpChip& vdp) {
   const uint8_t* list =
       &vdp.VRAM[VdpTableBasesOf(vdp).sprites];  // as the renderer reads it; it ends below >4000
   const bool large = LargeSprites(vdp);
+  const int count = SpriteCount(list);
   std::vector<SpriteAttributes> sprites;
-  for (int n = 0; n < SpriteCount(list); ++n) sprites.push_back(DecodeSprite(list + 4 * n, large));
+  sprites.reserve(static_cast<size_t>(count));
+  for (int n = 0; n < count; ++n) sprites.push_back(DecodeSprite(list + 4 * n, large));
   return sprites;
 }
 
